@@ -1,0 +1,73 @@
+#pragma once
+
+// The one general failure kind of the project, the helper that raises it with
+// the source place, the invariant check, and the report an unhandled failure
+// gets at the top of the program.
+
+#include <exception>
+#include <functional>
+#include <iosfwd>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Exception : public std::exception {
+public:
+    Exception(std::string message, std::string_view file, int line);
+
+    const char* what() const noexcept override { return _message.c_str(); }
+    const std::string& message() const noexcept { return _message; }
+    const std::string& file() const noexcept { return _file; }
+    int line() const noexcept { return _line; }
+
+    // Failures raised while handling this one, or that this one stands for
+    // (a failed iteration of a parallel loop carries its siblings here).
+    const std::vector<std::exception_ptr>& chained() const noexcept { return _chained; }
+    void chain(std::exception_ptr next) { _chained.push_back(std::move(next)); }
+
+    // Return addresses captured where the failure was made.
+    const std::vector<void*>& trace() const noexcept { return _trace; }
+
+private:
+    std::string _message;
+    std::string _file;
+    int _line;
+    std::vector<std::exception_ptr> _chained;
+    std::vector<void*> _trace;
+};
+
+// Source file names relative to the project root, as the failure reports show them.
+std::string_view relativeSourcePath(std::string_view file);
+
+// Raises `E` (the general kind or a kind derived from it that takes the same
+// constructor arguments) at the caller's source place.
+template <class E = Exception>
+[[noreturn]] void raise(std::string message,
+                        std::source_location where = std::source_location::current()) {
+    throw E(std::move(message), where.file_name(), static_cast<int>(where.line()));
+}
+
+// Writes the report of one failure and everything chained to it:
+//   qualified.Type@file(line): message
+//   ----------------
+//   stack trace
+void reportFailure(std::ostream& out, std::exception_ptr failure);
+
+// Runs `body`; a failure that escapes it is reported on standard error and
+// gives exit status 1, otherwise the status is 0.
+int runReported(const std::function<void()>& body);
+
+// A broken invariant is a programming error: report it with the source place
+// and stop the program with status 1, in every build type.
+[[noreturn]] void invariantFailed(std::string_view message, std::source_location where);
+
+inline void invariant(bool holds, std::string_view message = "Assertion failure",
+                      std::source_location where = std::source_location::current()) {
+    if (!holds) [[unlikely]]
+        invariantFailed(message, where);
+}
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one for a bounded time
+# with a fixed seed. A crash, leak or sanitizer report fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-20}
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORLITH_FUZZ=ON \
+  -DSORLITH_TESTS=OFF -DSORLITH_BENCHMARKS=OFF \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+cmake --build build/fuzz -j "$(nproc)"
+
+shopt -s nullglob
+targets=(build/fuzz/fuzzers/*_fuzz)
+if ((${#targets[@]} == 0)); then
+  echo "no fuzz targets yet"
+  exit 0
+fi
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  corpus=build/fuzz/corpus/$name
+  rm -rf "$corpus"
+  mkdir -p "$corpus"
+  # Seeds: committed files under fuzz/<library>/<name>_seeds/, and whatever the
+  # target writes itself when asked (see fuzz/README.md).
+  for dir in fuzz/*/"${name}"_seeds; do cp -r "$dir"/. "$corpus"/; done
+  SORLITH_WRITE_SEEDS=$corpus "$target" -runs=0 >/dev/null 2>&1 || true
+  echo "-- $name for ${seconds}s"
+  "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$corpus" 2>&1 | tee build/fuzz/$name.log | grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE)' || true
+  if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' build/fuzz/$name.log; then
+    echo "$name found a fault:" >&2
+    tail -n 60 build/fuzz/$name.log >&2
+    exit 1
+  fi
+done
