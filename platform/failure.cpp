@@ -109,9 +109,9 @@ int runReported(const std::function<void()>& body) {
     return 0;
 }
 
-void invariantFailed(std::string_view message, std::source_location where) {
+void invariantFailed(std::string_view message, SourcePlace where) {
     std::cout.flush();
-    AssertionError failure(std::string(message), where.file_name(), static_cast<int>(where.line()));
+    AssertionError failure(std::string(message), where.file, where.line);
     reportFailure(std::cerr, std::make_exception_ptr(failure));
     std::cerr.flush();
     std::fflush(nullptr);

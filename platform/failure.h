@@ -7,12 +7,22 @@
 #include <exception>
 #include <functional>
 #include <iosfwd>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+// The place in the source a call was written at, taken from default arguments
+// (clang 14, which builds the fuzz targets, has no std::source_location).
+struct SourcePlace {
+    const char* file;
+    int line;
+
+    static constexpr SourcePlace current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
 
 class Exception : public std::exception {
 public:
@@ -46,8 +56,8 @@ std::string_view relativeSourcePath(std::string_view file);
 // constructor arguments) at the caller's source place.
 template <class E = Exception>
 [[noreturn]] void raise(std::string message,
-                        std::source_location where = std::source_location::current()) {
-    throw E(std::move(message), where.file_name(), static_cast<int>(where.line()));
+                        SourcePlace where = SourcePlace::current()) {
+    throw E(std::move(message), where.file, where.line);
 }
 
 // Writes the report of one failure and everything chained to it:
@@ -62,10 +72,10 @@ int runReported(const std::function<void()>& body);
 
 // A broken invariant is a programming error: report it with the source place
 // and stop the program with status 1, in every build type.
-[[noreturn]] void invariantFailed(std::string_view message, std::source_location where);
+[[noreturn]] void invariantFailed(std::string_view message, SourcePlace where);
 
 inline void invariant(bool holds, std::string_view message = "Assertion failure",
-                      std::source_location where = std::source_location::current()) {
+                      SourcePlace where = SourcePlace::current()) {
     if (!holds) [[unlikely]]
         invariantFailed(message, where);
 }
