@@ -1,0 +1,69 @@
+#pragma once
+
+#include "source/vexa/core/iverifiable.h"
+#include "platform/linalg.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace vexa::rendering {
+
+class Shader;
+
+// A linked program with a registry from uniform names to locations; values
+// are set by name, only for registered names. Never releases its OpenGL
+// object: programs live as long as the context.
+class ShaderProgram : public core::IVerifiable {
+public:
+    // Creates the program object (needs a current context).
+    ShaderProgram();
+
+    // Compiles the stage (may raise) and attaches it.
+    void attach(Shader& shader);
+    // Links and binds. A failed link raises the linker's log, so a broken
+    // program never passes as a working one.
+    void link();
+    void bind();
+
+    // The location of `uniform`, asked once and cached, −1 included.
+    int registerUniform(const std::string& uniform);
+
+    // Each raises "Uniform '" name "' is not defined!" for a name never
+    // registered. Uploads to the current program: bind first. Matrices go
+    // row by row with transposition.
+    void set(const std::string& uniform, int value);
+    void set(const std::string& uniform, float value);
+    void set(const std::string& uniform, const platform::vec2& value);
+    void set(const std::string& uniform, const platform::vec3& value);
+    void set(const std::string& uniform, const platform::vec4& value);
+    void set(const std::string& uniform, const platform::mat2& value);
+    void set(const std::string& uniform, const platform::mat3& value);
+    void set(const std::string& uniform, const platform::mat4& value);
+
+    unsigned id() const { return _program; }
+    bool valid() const override { return _program != 0; }
+
+    // Builds the calling thread's default program: texture unit 0 untinted,
+    // with "tex", "transform" and "projection" registered; leaves it bound.
+    static void load();
+    // The calling thread's default program; null until `load` ran on it.
+    static ShaderProgram* defaultShader() { return _defaultShader.get(); }
+
+    // A program from a vertex and a fragment source file.
+    static std::unique_ptr<ShaderProgram> fromVertexFragmentFiles(const std::string& vertex,
+                                                                  const std::string& fragment);
+
+    static const char* const defaultVertexSource;
+    static const char* const defaultFragmentSource;
+
+private:
+    int location(const std::string& uniform) const;
+
+    unsigned _program = 0;
+    std::unordered_map<std::string, int> _properties;
+
+    static thread_local std::unique_ptr<ShaderProgram> _defaultShader;
+};
+
+} // namespace vexa::rendering
