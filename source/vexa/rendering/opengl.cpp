@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL_video.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -64,14 +65,19 @@ BindReport bind(Loader loader, bool (*hasContext)()) {
         return report;
     }
     report.status = BindStatus::Bound;
-    Version offered = contextVersion();
+    Version offered = std::min(contextVersion(), requiredVersion);
     if (offered < Version{1, 1})
         return report;
-    report.level = {1, 1};
+    report.level = offered;
+    Version lastBound{1, 1};
     for (const Group& group : groups) {
-        if (offered < group.version || !group.bound)
+        if (offered < group.version)
             break;
-        report.level = group.version;
+        if (!group.bound) {
+            report.level = lastBound;
+            break;
+        }
+        lastBound = group.version;
     }
     return report;
 }

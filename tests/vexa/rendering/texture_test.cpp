@@ -1,0 +1,288 @@
+#include "source/vexa/rendering/texture.h"
+
+#include "source/vexa/rendering/bitmap.h"
+#include "vexa/glcontext.h"
+
+#include "platform/failure.h"
+
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace vexa;
+using namespace vexa::rendering;
+using namespace vexa::gl;
+
+namespace {
+
+class TextureTest : public test::GLTest {};
+
+std::string failureOf(auto&& call) {
+    try {
+        call();
+    } catch (const platform::Exception& failure) {
+        return failure.message();
+    }
+    return "(nothing raised)";
+}
+
+// Level `level` of a texture as tightly packed rows of `channels` bytes a pixel.
+std::vector<std::uint8_t> readBack(const Texture& texture, int channels, int level = 0) {
+    texture.bind(0);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> pixels(size_t(width) * size_t(height) * size_t(channels));
+    glGetTexImage(GL_TEXTURE_2D, level, channels == 4 ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return pixels;
+}
+
+// Distinct bytes for every channel of every pixel.
+std::vector<std::uint8_t> pattern(size_t count) {
+    std::vector<std::uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = std::uint8_t(17 + i * 7);
+    return bytes;
+}
+
+// A PNG of `width` × `height` whose pixels hold `bytes` (R, G, B(, A) each).
+std::string writePng(const std::string& name, int width, int height, bool alpha, const std::vector<std::uint8_t>& bytes) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, alpha ? 32 : 24, alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+    int channels = alpha ? 4 : 3;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch, bytes.data() + y * width * channels,
+                    size_t(width * channels));
+    std::string path = ::testing::TempDir() + name;
+    EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(surface);
+    return path;
+}
+
+} // namespace
+
+TEST_F(TextureTest, PngsReadBackByteExactWithTheirChannelCount) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool alpha;
+        GLenum format;
+    };
+    // Three RGB pixels make 9-byte rows, which the upload must pad to 12.
+    const Case cases[] = {
+        {"rgb3.png", 3, 2, false, GL_RGB},
+        {"rgb5.png", 5, 3, false, GL_RGB},
+        {"rgba3.png", 3, 2, true, GL_RGBA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int channels = c.alpha ? 4 : 3;
+        auto bytes = pattern(size_t(c.width * c.height * channels));
+        std::string path = writePng(c.name, c.width, c.height, c.alpha, bytes);
+        ASSERT_EQ(Bitmap::load(path).surface()->format->BytesPerPixel, channels);
+        Texture texture(path, TextureFilterMode::Nearest, TextureFilterMode::Nearest, TextureClampMode::Repeat,
+                        TextureClampMode::Repeat);
+        EXPECT_TRUE(texture.valid());
+        EXPECT_EQ(texture.width(), unsigned(c.width));
+        EXPECT_EQ(texture.height(), unsigned(c.height));
+        EXPECT_EQ(texture.inMode, int(c.format));
+        EXPECT_EQ(texture.mode, int(c.format));
+        EXPECT_EQ(readBack(texture, channels), bytes);
+    }
+}
+
+TEST_F(TextureTest, SurfacesStoredOtherwiseAreConvertedBeforeTheUpload) {
+    // One red, one green, one blue and one grey pixel, whatever the byte order in memory.
+    const std::vector<std::uint8_t> rgb = {200, 10, 20, 30, 210, 40, 50, 60, 220, 90, 90, 90};
+    struct Case {
+        const char* name;
+        Uint32 format;
+        int channels; // of the texture
+    };
+    const Case cases[] = {
+        {"BGR24", SDL_PIXELFORMAT_BGR24, 3},     {"RGB24", SDL_PIXELFORMAT_RGB24, 3},
+        {"ARGB8888", SDL_PIXELFORMAT_ARGB8888, 4}, {"BGRA32", SDL_PIXELFORMAT_BGRA32, 4},
+        {"RGBA32", SDL_PIXELFORMAT_RGBA32, 4},   {"RGB565", SDL_PIXELFORMAT_RGB565, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 1, 32, c.format);
+        ASSERT_NE(surface, nullptr);
+        Bitmap bitmap(surface);
+        for (int x = 0; x < 4; ++x) {
+            SDL_Rect pixel{x, 0, 1, 1};
+            SDL_FillRect(surface, &pixel, SDL_MapRGBA(surface->format, rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2], 255));
+        }
+        // What SDL itself reads back (a 16-bit format rounds the channels).
+        std::vector<std::uint8_t> expected;
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t r, g, b;
+            Uint32 word = 0;
+            std::memcpy(&word, static_cast<std::uint8_t*>(surface->pixels) + x * surface->format->BytesPerPixel,
+                        surface->format->BytesPerPixel);
+            SDL_GetRGB(word, surface->format, &r, &g, &b);
+            expected.insert(expected.end(), {r, g, b});
+            if (c.channels == 4)
+                expected.push_back(255);
+        }
+        Texture texture;
+        texture.fromBitmap(bitmap, "picture");
+        EXPECT_EQ(texture.inMode, c.channels == 4 ? int(GL_RGBA) : int(GL_RGB));
+        EXPECT_EQ(readBack(texture, c.channels), expected);
+    }
+}
+
+TEST_F(TextureTest, BitmapOverUnpaddedCallerRowsUploadsEveryRowInPlace) {
+    // 3 × 2 RGB pixels in 9-byte rows: SDL keeps the pitch the caller gave.
+    auto bytes = pattern(18);
+    Bitmap bitmap(bytes.data(), 3, 2, 24, 0x0000FF, 0x00FF00, 0xFF0000, 0);
+    ASSERT_TRUE(bitmap.valid());
+    ASSERT_EQ(bitmap.surface()->pitch, 9);
+    Texture texture;
+    texture.fromBitmap(bitmap, "rows");
+    EXPECT_EQ(readBack(texture, 3), bytes);
+}
+
+TEST_F(TextureTest, MipmapFiltersGenerateLevelsAndAnisotropyPlainFiltersNeither) {
+    auto bytes = pattern(8 * 8 * 4);
+    std::string path = writePng("mip.png", 8, 8, true, bytes);
+    GLfloat maxAnisotropy = 0;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+    glGetError();
+    struct Case {
+        TextureFilterMode min;
+        bool mipmaps;
+    };
+    const Case cases[] = {
+        {TextureFilterMode::Nearest, false},
+        {TextureFilterMode::Linear, false},
+        {TextureFilterMode::NearestMipmapNearest, true},
+        {TextureFilterMode::LinearMipmapNearest, true},
+        {TextureFilterMode::NearestMipmapLinear, true},
+        {TextureFilterMode::LinearMipmapLinear, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.min));
+        Texture texture(path, c.min, TextureFilterMode::Nearest, TextureClampMode::ClampToEdge,
+                        TextureClampMode::Mirror);
+        EXPECT_EQ(texture.enableMipMaps, c.mipmaps);
+        texture.bind(0);
+        GLint value = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+        EXPECT_EQ(value, int(c.min));
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+        EXPECT_EQ(value, int(GL_NEAREST));
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+        EXPECT_EQ(value, int(GL_CLAMP_TO_EDGE));
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+        EXPECT_EQ(value, int(GL_MIRRORED_REPEAT));
+        GLint level1Width = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1Width);
+        EXPECT_EQ(level1Width, c.mipmaps ? 4 : 0);
+        GLfloat anisotropy = 0;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+        if (Texture::supportsAnisotropy) {
+            EXPECT_EQ(anisotropy, c.mipmaps ? std::min(16.0f, maxAnisotropy) : 1.0f);
+        }
+    }
+}
+
+TEST_F(TextureTest, CreateWithoutPixelsDisposeTwiceAndUnitBinding) {
+    Texture texture;
+    EXPECT_FALSE(texture.valid());
+    texture.create(4, 4, {});
+    EXPECT_TRUE(texture.valid());
+    EXPECT_EQ(texture.inMode, int(GL_RGBA));
+    GLint internal = 0;
+    texture.bind(0);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    EXPECT_TRUE(internal == int(GL_RGBA) || internal == int(GL_RGBA8));
+
+    texture.bind(3);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, int(GL_TEXTURE0 + 3));
+    texture.applyParameters();
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, int(GL_TEXTURE0));
+
+    GLuint id = texture.id();
+    texture.dispose();
+    EXPECT_FALSE(texture.valid());
+    EXPECT_FALSE(glIsTexture(id));
+    texture.dispose();
+    EXPECT_FALSE(texture.valid());
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+TEST_F(TextureTest, FailuresCarryTheirMessages) {
+    EXPECT_EQ(failureOf([] { Texture texture; texture.fromBitmap(Bitmap(), "Page"); }), "Page is invalid!");
+    EXPECT_EQ(failureOf([] { Texture texture; texture.recreate(2, 2, {}); }).rfind("OpenGL ErrorCode ", 0), 0u);
+
+    std::string missing = ::testing::TempDir() + "no-such-picture.png";
+    std::string failure = failureOf([&] { Bitmap::load(missing); });
+    EXPECT_EQ(failure, SDL_GetError());
+    EXPECT_NE(failure, "");
+    EXPECT_EQ(failureOf([&] {
+                  Texture texture(missing, TextureFilterMode::Nearest, TextureFilterMode::Nearest,
+                                  TextureClampMode::Repeat, TextureClampMode::Repeat);
+              }),
+              failure);
+}
+
+TEST_F(TextureTest, WhiteTextureIsOneOpaqueWhitePixel) {
+    ASSERT_NE(Texture::white(), nullptr);
+    EXPECT_EQ(readBack(*Texture::white(), 4), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+}
+
+TEST(Bitmap, PixelsOverCallerMemoryAreWordsInRows) {
+    std::vector<std::uint32_t> pixels(16 * 16, 0);
+    Bitmap bitmap(pixels.data(), 16, 16, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+    ASSERT_TRUE(bitmap.valid());
+    EXPECT_EQ(bitmap.surface()->pitch, 64);
+    EXPECT_EQ(bitmap.width(), 16);
+    EXPECT_EQ(bitmap.height(), 16);
+
+    bitmap.setPixel(1, 0, Color(10, 20, 30));
+    EXPECT_EQ(pixels[1], 0xFF1E140Au); // opaque: mapRGB fills the alpha channel
+    EXPECT_EQ(bitmap.getPixel(1, 0), Color(10, 20, 30));
+    bitmap.setPixelRGBA(2, 3, 1, 2, 3, 4);
+    EXPECT_EQ(pixels[3 * 16 + 2], 0x04030201u);
+    EXPECT_EQ(bitmap.getPixelRGBA(2, 3), (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+
+    // Outside the bitmap nothing is written and nothing read.
+    std::vector<std::uint32_t> before = pixels;
+    bitmap.setPixel(16, 0, Color::White);
+    bitmap.setPixel(-1, 0, Color::White);
+    bitmap.setPixel(0, 16, Color::White);
+    EXPECT_EQ(pixels, before);
+    EXPECT_EQ(bitmap.getPixel(0, -1), Color(0, 0, 0));
+
+    bitmap.fill(0, 0, 2, 1, Color(5, 6, 7));
+    EXPECT_EQ(bitmap.getPixel(1, 0), Color(5, 6, 7));
+    EXPECT_EQ(bitmap.getPixel(2, 0), Color(0, 0, 0));
+
+    bitmap.dispose();
+    EXPECT_FALSE(bitmap.valid());
+    EXPECT_EQ(bitmap.width(), 0);
+    EXPECT_EQ(bitmap.height(), 0);
+    bitmap.dispose();
+}
+
+TEST(Bitmap, SavesBmpThatLoadsBackWithItsPixels) {
+    Bitmap bitmap(3, 2, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    bitmap.fill(Color(1, 2, 3));
+    bitmap.setPixel(2, 1, Color(250, 128, 7));
+    std::string path = ::testing::TempDir() + "saved.bmp";
+    bitmap.save(path);
+    Bitmap loaded = Bitmap::load(path);
+    Bitmap words = loaded.convert(bitmap.surface()->format);
+    ASSERT_TRUE(words.valid());
+    EXPECT_EQ(words.getPixel(0, 0), Color(1, 2, 3));
+    EXPECT_EQ(words.getPixel(2, 1), Color(250, 128, 7));
+}
