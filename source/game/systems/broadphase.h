@@ -1,0 +1,52 @@
+#pragma once
+
+// The broad phase of the collision pass: from the bounds of the live
+// colliders, the pairs that may touch, in the order the pairwise pass meets
+// them. It only ever drops pairs that cannot touch; the circle test decides.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace game {
+
+struct ColliderBounds {
+    // Conservative: every point a circle of the collider can touch lies inside.
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    // False when a circle is too far out or too large for bounds (or not
+    // finite): such a collider is paired with every other one.
+    bool bounded = true;
+    uint32_t type = 0;  // the kinds the collider is
+    uint32_t hits = 0;  // the kinds any of its circles hits
+};
+
+class BroadPhase {
+public:
+    // A pair of collider slots, first < second.
+    struct Pair {
+        uint32_t first, second;
+    };
+
+    // Every pair of `colliders` whose bounds overlap and whose kinds meet
+    // (one side's circles hit the other's kind), sorted by first, then
+    // second. The result stays valid until the next call; the scratch space
+    // is kept, so a steady scene allocates nothing.
+    std::span<const Pair> findPairs(std::span<const ColliderBounds> colliders);
+
+private:
+    void gridPairs(std::span<const ColliderBounds> colliders);
+    void unboundedPairs(std::span<const ColliderBounds> colliders);
+
+    std::vector<uint64_t> _keys;         // first << 32 | second
+    std::vector<uint32_t> _gridded;      // slots of the bounded colliders
+    std::vector<uint32_t> _unbounded;    // slots of the others
+    std::vector<uint32_t> _cellStart;    // counting sort of slots into cells
+    std::vector<uint32_t> _cellEntries;
+    struct CellRange {
+        uint32_t x0, y0, x1, y1;
+    };
+    std::vector<CellRange> _ranges;      // per slot, covered cells
+    std::vector<Pair> _pairs;
+};
+
+} // namespace game
