@@ -58,7 +58,8 @@ std::string_view readTerminatedString(std::span<const std::uint8_t> data, std::u
 // The decoder, with `convert` turning each name as read (a view into the data
 // or into the name buffer) into the name that the result keeps.
 template <class NameConversion>
-Crunch decode(std::span<const std::uint8_t> data, bool allowBinary, NameConversion convert) {
+Crunch decode(std::span<const std::uint8_t> data, bool allowBinary, platform::WorkerPool& pool,
+              NameConversion convert) {
     Crunch atlas;
     std::uint64_t cursor = 0;
     std::uint64_t recordSize = 0;
@@ -105,7 +106,7 @@ Crunch decode(std::span<const std::uint8_t> data, bool allowBinary, NameConversi
         cursor = base + imageCount * recordSize;
         auto flags = atlas.flags;
         auto* images = page.images.data();
-        platform::WorkerPool::shared().parallelFor(imageCount, recordsPerWorkUnit, [&](std::size_t n) {
+        pool.parallelFor(imageCount, recordsPerWorkUnit, [&](std::size_t n) {
             std::uint64_t recordCursor = base + n * recordSize;
             images[n] = crunchImageFromCompactNoName(data, flags, recordCursor);
             images[n].name = convert(readCountedString(data, recordCursor));
@@ -138,8 +139,12 @@ Crunch::Image crunchImageFromCompactNoName(std::span<const std::uint8_t> data, s
     return image;
 }
 
+Crunch crunchFromCompact(std::span<const std::uint8_t> data, bool allowBinary, platform::WorkerPool& pool) {
+    return decode(data, allowBinary, pool, [](std::string_view name) { return std::string(name); });
+}
+
 Crunch crunchFromCompact(std::span<const std::uint8_t> data, bool allowBinary) {
-    return decode(data, allowBinary, [](std::string_view name) { return std::string(name); });
+    return crunchFromCompact(data, allowBinary, platform::WorkerPool::shared());
 }
 
 } // namespace crunch

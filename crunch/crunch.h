@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class WorkerPool;
+}
+
 namespace crunch {
 
 struct Crunch {
@@ -71,6 +75,10 @@ struct ImageSorter {
 // result is a copy; the data may be dropped after the call. Malformed or
 // truncated data raises platform::Exception and returns nothing.
 Crunch crunchFromCompact(std::span<const std::uint8_t> data, bool allowBinary);
+
+// The same, decoding the records of each page on `pool` instead of the
+// process-wide pool (a pool without workers decodes on the calling thread).
+Crunch crunchFromCompact(std::span<const std::uint8_t> data, bool allowBinary, platform::WorkerPool& pool);
 
 // Pieces of the decoder, exposed for their tests.
 
