@@ -9,6 +9,7 @@
 #include "source/vexa/core/matrixstack.h"
 #include "source/vexa/rendering/irendertarget.h"
 #include "source/vexa/rendering/opengl.h"
+#include "source/vexa/rendering/shader.h"
 #include "source/vexa/rendering/shaderprogram.h"
 #include "source/vexa/rendering/texture.h"
 
@@ -149,6 +150,18 @@ private:
     gl::GLuint _depth = 0;
     rendering::Texture _texture;
 };
+
+// A program linked from two sources, nothing registered.
+inline rendering::ShaderProgram linkedProgram(const char* vertex = rendering::ShaderProgram::defaultVertexSource,
+                                              const char* fragment = rendering::ShaderProgram::defaultFragmentSource) {
+    rendering::Shader vertexStage = rendering::Shader::create(rendering::ShaderType::Vertex, vertex);
+    rendering::Shader fragmentStage = rendering::Shader::create(rendering::ShaderType::Fragment, fragment);
+    rendering::ShaderProgram program;
+    program.attach(vertexStage);
+    program.attach(fragmentStage);
+    program.link();
+    return program;
+}
 
 // Tests that need the context. Each starts with fresh matrix-stack tops (the
 // model top the identity) and the default program current.

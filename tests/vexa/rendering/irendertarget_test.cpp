@@ -198,13 +198,7 @@ TEST_F(RenderTargetTest, TextureRectangleFlipsThePicture) {
 }
 
 TEST_F(RenderTargetTest, ProgramWithoutTheMatrixUniformsFailsBeforeDrawing) {
-    Shader vertex, fragment;
-    vertex.load(ShaderType::Vertex, ShaderProgram::defaultVertexSource);
-    fragment.load(ShaderType::Fragment, ShaderProgram::defaultFragmentSource);
-    ShaderProgram bare;
-    bare.attach(vertex);
-    bare.attach(fragment);
-    bare.link();
+    ShaderProgram bare = test::linkedProgram();
     RectangleShape shape;
     glBindVertexArray(0);
     std::string failure;

@@ -121,13 +121,7 @@ TEST_F(ShaderTest, UniformsAreSetOnlyThroughRegisteredNames) {
     ShaderProgram& program = *ShaderProgram::defaultShader();
     program.bind();
     // "tex" is a uniform of the program, but this new program never registered it.
-    Shader vertex, fragment;
-    vertex.load(ShaderType::Vertex, ShaderProgram::defaultVertexSource);
-    fragment.load(ShaderType::Fragment, ShaderProgram::defaultFragmentSource);
-    ShaderProgram fresh;
-    fresh.attach(vertex);
-    fresh.attach(fragment);
-    fresh.link();
+    ShaderProgram fresh = test::linkedProgram();
     EXPECT_EQ(failureOf([&] { fresh.set("tex", 1); }), "Uniform 'tex' is not defined!");
     EXPECT_EQ(failureOf([&] { fresh.set("nothing", platform::vec2{}); }), "Uniform 'nothing' is not defined!");
 
@@ -147,13 +141,7 @@ TEST_F(ShaderTest, UniformsAreSetOnlyThroughRegisteredNames) {
 
 TEST_F(ShaderTest, SetWritesIntoTheCurrentProgram) {
     ShaderProgram& defaults = *ShaderProgram::defaultShader();
-    Shader vertex, fragment;
-    vertex.load(ShaderType::Vertex, ShaderProgram::defaultVertexSource);
-    fragment.load(ShaderType::Fragment, ShaderProgram::defaultFragmentSource);
-    ShaderProgram other;
-    other.attach(vertex);
-    other.attach(fragment);
-    other.link();
+    ShaderProgram other = test::linkedProgram();
     int tex = other.registerUniform("tex");
     ASSERT_EQ(tex, defaults.registerUniform("tex"));
     defaults.bind();
