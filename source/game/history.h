@@ -1,0 +1,77 @@
+#pragma once
+
+// One record of the world's history: a span of world time (an instant for a
+// trigger) with the actions that redo and undo one piece of game state.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace game {
+
+// An object whose whole life is one history record.
+class IHistory {
+public:
+    virtual ~IHistory() = default;
+    virtual void onUnstart() = 0;
+    virtual void onRestart() = 0;
+    virtual void onFinish() = 0;
+    virtual void onUnfinish() = 0;
+    virtual void update(double progress, double deltaTime) = 0;
+};
+
+struct History {
+    using Action = std::function<void()>;
+    using Progress = std::function<void(double progress, double deltaTime)>;
+
+    // The parent id that means "no parent".
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+
+    // Id of the next record made. Process-wide; the history wipe sets it back
+    // to 0, so ids are unique only between two wipes.
+    static inline std::uint32_t counter = 0;
+
+    double start = 0;
+    double end = 0;
+    // Finished, or will not (again) start.
+    bool finished = false;
+    std::uint32_t id = 0;
+    // The record that must be alive for this one to start.
+    std::uint32_t parent = none;
+    // World time at which the record actually ended; NaN while it has not.
+    double ended = std::numeric_limits<double>::quiet_NaN();
+    // -1 unlimited, 0 never, n > 0 counts down at each start.
+    std::int32_t remainingRestarts = -1;
+
+    // A span [start, end] acted out by `callbacks`; no parent, unlimited restarts.
+    static History make(double start, double end, std::shared_ptr<IHistory> callbacks);
+    // A span [at, at + length]: `redo` on start and on reopening, `undo` on
+    // finish and on unstart.
+    static History makeSimple(double at, double length, Action undo, Action redo, Progress update,
+                              std::uint32_t parent, std::int32_t repeats);
+    // An instant: `redo` when the clock reaches it, `undo` when it runs back before it.
+    static History makeTrigger(double at, Action undo, Action redo, std::uint32_t parent, std::int32_t repeats);
+
+    // Each runs its action when one is set.
+    void onUnstart() const;
+    void onRestart() const;
+    void onFinish() const;
+    void onUnfinish() const;
+    void update(double progress, double deltaTime) const;
+
+    // The actions, shared by copies of the record. The world holds a strong
+    // reference across a call, so an action keeps living while the call that
+    // runs it moves or drops its record.
+    struct Actions {
+        Action onUnstart, onRestart, onFinish, onUnfinish;
+        Progress update;
+    };
+    std::shared_ptr<const Actions> _actions;
+
+    // Order in which the world took the record in; lets a step of the world's
+    // update tell the records that its own actions put.
+    std::uint64_t _serial = 0;
+};
+
+} // namespace game

@@ -1,0 +1,220 @@
+#pragma once
+
+// The rewindable world: its clock, its history of timed records, and its
+// table of entities.
+
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "game/binarysearch.h"
+#include "game/blocklist.h"
+#include "game/entity.h"
+#include "game/history.h"
+#include "platform/failure.h"
+
+namespace game {
+
+// The clock and the history of the world.
+//
+// The records are sorted by start and split by two indices into three
+// regions: past records [0, eventStartIndex), all finished; started records
+// [eventStartIndex, eventEndIndex), running or finished but not yet passed
+// over; planned records [eventEndIndex, size), not started yet, or unstarted
+// by a rewind (finished: those never start again).
+//
+// Actions run synchronously inside `put` and `update`. They may put records,
+// call `endNow` and create and edit entities, but never call `update` or
+// `cleanHistory`. A step of `update` visits only the records that stood in its
+// region when it began; records its actions put are handled from the next step
+// that covers their region on.
+class WorldClock {
+public:
+    // The resting speed; the player's controls let `speed` relax towards it.
+    double normalSpeed = 1.0;
+    // World seconds per real second; negative runs the clock backwards.
+    double speed = 1.0;
+
+    // Takes a record into the history, running at once what its place calls for.
+    void put(History event);
+
+    // Advances the clock by `t` * `speed` and brings the history up to date.
+    // A step that is not finite leaves the clock and the history as they were.
+    void update(double t);
+
+    // The record with id `entryID`, searched outwards from `startHint`; the
+    // first record of the history when none has that id. The history must not
+    // be empty.
+    History& findHistory(double startHint, std::uint32_t entryID);
+
+    // Ends the record with id `entryID` at the current clock without running
+    // any of its actions; nothing happens for an unknown or finished record.
+    void endNow(double startHint, std::uint32_t entryID);
+
+    // True for History::none; otherwise whether a started, unfinished record
+    // has that id.
+    bool isHistoryAlive(std::uint32_t id) const;
+
+    // Asks for the history to be wiped as soon as no record is started.
+    void cleanHistory() { _cleaning = true; }
+    bool cleaning() const { return _cleaning; }
+
+    double now() const { return _time; }
+
+    // The history, read-only: only the world moves records and bounds.
+    const std::vector<History>& events() const { return _events; }
+    std::int64_t eventStartIndex() const { return _eventStartIndex; }
+    std::int64_t eventEndIndex() const { return _eventEndIndex; }
+
+private:
+    // A position in `_events` that follows its record while actions insert and
+    // remove records before it. `bound` positions mark a region's end and stay
+    // put when a record is inserted exactly there.
+    struct Cursor;
+    class CursorGuard;
+
+    void insertAt(std::int64_t position, History&& event);
+    void removeAt(std::int64_t position);
+    void dropFinishedPlanned(std::int64_t from, std::int64_t to);
+    void setFinished(std::int64_t position, bool finished, double ended);
+
+    void forward(double old);
+    void backward(double old);
+    void startPlanned(double old);
+    void unstartStarted(double old);
+    void reopenPast(double old);
+    void reportProgress(double dt);
+    void wipe();
+
+    double progressOf(const History& e) const { return (_time - e.start) / (e.end - e.start); }
+
+    // Max tree over positions of the time after which a finished record would
+    // reopen (its `ended`, NaN as +infinity; -infinity for unfinished ones):
+    // a backward step finds the records to reopen without walking the past.
+    void markTree(std::size_t from, std::size_t to);
+    void refreshTree();
+    void updateTreeLeaf(std::size_t position);
+    void collectReopened(std::int64_t below);
+    double reopenKey(const History& e) const;
+
+    double _time = 0;
+    std::vector<History> _events;
+    std::int64_t _eventStartIndex = 0;
+    std::int64_t _eventEndIndex = 0;
+    bool _cleaning = false;
+
+    std::uint64_t _nextSerial = 0;
+    // Finished records among the planned ones, which the next put drops.
+    std::int64_t _finishedPlanned = 0;
+    // Records whose start is NaN: while any exists, the start step cannot stop
+    // at the first record not yet due.
+    std::int64_t _nanStarts = 0;
+
+    std::vector<Cursor*> _cursors;
+    std::vector<double> _tree;
+    std::size_t _treeLeaves = 0;
+    std::size_t _dirtyFrom = 0;
+    std::size_t _dirtyTo = 0;
+    std::vector<std::int64_t> _reopened;
+};
+
+// One stored entity: its `Entity` and one slot per component type.
+template <class... Components>
+struct BasicWorldEntity {
+    template <class T>
+    static constexpr std::uint32_t indexOf() {
+        static_assert((std::is_same_v<T, Components> || ...), "not a component of this world");
+        std::uint32_t index = 0;
+        ((std::is_same_v<T, Components> ? false : (++index, true)) && ...);
+        return index;
+    }
+
+    Entity entity;
+    std::tuple<Components...> slots;
+
+    // Stores the value and marks the component present.
+    template <class T>
+    void write(T component) {
+        std::get<T>(slots) = std::move(component);
+        entity.components |= 1u << indexOf<T>();
+    }
+
+    // The slot's value, present or not (an absent one reads as its default,
+    // or as the value last written).
+    template <class T>
+    T read() const {
+        return std::get<T>(slots);
+    }
+
+    // The slot, or null when the component is absent.
+    template <class T>
+    T* get() {
+        return entity.hasComponentIndex(indexOf<T>()) ? &std::get<T>(slots) : nullptr;
+    }
+    template <class T>
+    const T* get() const {
+        return entity.hasComponentIndex(indexOf<T>()) ? &std::get<T>(slots) : nullptr;
+    }
+
+    // The slot of a component that must be present.
+    template <class T>
+    T& force(platform::SourcePlace where = platform::SourcePlace::current()) {
+        platform::invariant(entity.hasComponentIndex(indexOf<T>()), "Assertion failure", where);
+        return std::get<T>(slots);
+    }
+};
+
+// The world: clock and history, and the entity table over the given
+// component types, in this order.
+template <class... Components>
+class BasicWorld : public WorldClock {
+public:
+    using WorldEntity = BasicWorldEntity<Components...>;
+
+    // Sorted by id. Records never move, so a reference to one stays valid
+    // while entities are created; never shortened.
+    BlockList<WorldEntity> entities;
+
+    // Creates an entity from component values and an optional dead flag
+    // (a bool), taken in order.
+    template <class... Args>
+    Entity putEntity(Args&&... args) {
+        WorldEntity record;
+        record.entity = Entity::create();
+        (apply(record, std::forward<Args>(args)), ...);
+        platform::invariant(entities.empty() || entities.back().entity.id < record.entity.id,
+                            "entity ids must be linearly growing!");
+        return entities.push_back(std::move(record)).entity;
+    }
+
+    // The index of the record with the entity's id, or a negative number.
+    std::int64_t getEntity(Entity entity) const {
+        const auto key = static_cast<std::int64_t>(entity.id);
+        return binarySearch(entities, [key](const WorldEntity& e) { return static_cast<std::int64_t>(e.entity.id) - key; });
+    }
+
+    // Runs `edit(WorldEntity&)` on the record with the entity's id; nothing
+    // happens when there is none. The record stays valid while the edit
+    // creates entities.
+    template <class Edit>
+    void editEntity(Entity entity, Edit&& edit) {
+        const std::int64_t index = getEntity(entity);
+        if (index < 0)
+            return;
+        edit(entities[static_cast<std::size_t>(index)]);
+    }
+
+private:
+    template <class Arg>
+    static void apply(WorldEntity& record, Arg&& arg) {
+        if constexpr (std::is_same_v<std::decay_t<Arg>, bool>)
+            record.entity.dead(arg);
+        else
+            record.write(std::forward<Arg>(arg));
+    }
+};
+
+} // namespace game
