@@ -48,19 +48,20 @@ struct Tower {
 };
 
 // Towers run the full height, so the field wraps vertically by construction;
-// window rows repeat every 8 pixels, which divides 128.
+// window rows repeat every 8 pixels, which divides 128. No tower side and no
+// window stands on a piece's edge, so the pieces meet on plain ground.
 Canvas farSkyline() {
     constexpr int size = 128;
     Canvas field(size, size);
     // A second rank of towers further back fills most of the gaps.
-    for (const Tower& tower : {Tower{0, 30, false}, Tower{40, 22, false}, Tower{70, 26, false}, Tower{104, 20, false}}) {
+    for (const Tower& tower : {Tower{1, 28, false}, Tower{40, 21, false}, Tower{70, 26, false}, Tower{104, 20, false}}) {
         fillWrapped(field, tower.x, 0, tower.width, size, farDeep);
         for (int y = 0; y < size; y += 8)
             for (int x = tower.x + 2; x < tower.x + tower.width - 1; x += 4)
                 if (hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) % 5 == 0)
                     setWrapped(field, x, y + 3, farBody);
     }
-    const Tower towers[] = {{4, 14, false}, {22, 9, true}, {36, 18, false}, {58, 8, true},
+    const Tower towers[] = {{4, 14, false}, {22, 9, true}, {36, 18, false}, {56, 7, true},
                             {70, 16, false}, {90, 11, true}, {106, 18, false}};
     for (const Tower& tower : towers) {
         fillWrapped(field, tower.x, 0, tower.width, size, farBody);
@@ -80,9 +81,9 @@ Canvas farSkyline() {
     }
     // Sky bridges between neighbouring towers.
     fillWrapped(field, 18, 40, 4, 3, farEdge);
-    fillWrapped(field, 54, 92, 4, 3, farEdge);
+    fillWrapped(field, 54, 92, 2, 3, farEdge);
     fillWrapped(field, 86, 20, 4, 3, farEdge);
-    fillWrapped(field, 124, 70, 6, 3, farEdge);
+    fillWrapped(field, 124, 70, 8, 3, farEdge);
     return field;
 }
 
@@ -118,12 +119,13 @@ Canvas middleTile(Side side, int top, unsigned lit, bool shopFront) {
             tile.fillRect(windowX[column], windowY[row], 3, 3, glowing ? midLit : midWindow);
         }
     if (shopFront) {
-        for (int x = 0; x < tileSize; x += 2)
+        for (int x = 2; x < tileSize - 2; x += 2)
             tile.fillRect(x, 8, 2, 1, (x / 2) % 2 == 0 ? neonPink : midLight);
-        tile.fillRect(0, 9, tileSize, 1, midOutline);
-        tile.fillRect(0, 10, tileSize, 5, midLit);
-        for (int x = 3; x < tileSize; x += 5)
-            tile.fillRect(x, 10, 1, 5, midOutline);
+        // The display window stops short of both sides: a shop front may
+        // stand beside a plain wall.
+        tile.fillRect(2, 9, tileSize - 4, 6, midOutline);
+        tile.fillRect(3, 10, tileSize - 6, 4, midLit);
+        tile.fillRect(tileSize / 2, 10, 1, 4, midOutline);
     }
     if (side == Side::left) {
         tile.fillRect(0, top, 1, tileSize - top, midOutline);
