@@ -44,7 +44,7 @@ constexpr Rgba farLit = opaque(120, 102, 110);
 constexpr Rgba midOutline = opaque(30, 28, 50);
 constexpr Rgba midBody = opaque(58, 54, 94);
 constexpr Rgba midLight = opaque(72, 68, 114);
-constexpr Rgba midWindow = opaque(44, 46, 82);
+constexpr Rgba midWindow = opaque(36, 38, 68);
 constexpr Rgba midLit = opaque(222, 176, 96);
 
 // The near buildings: darkest outline, warm brick, bright lights.

@@ -54,13 +54,31 @@ Canvas torpedo() {
     return shot;
 }
 
-Canvas roundShot(int size, Rgba rim, Rgba body, Rgba glow) {
-    Canvas shot(size, size);
-    const float middle = static_cast<float>(size) * 0.5f;
-    shot.fillEllipse(middle, middle, middle - 1.0f, middle - 1.0f, body);
-    shot.fillEllipse(middle - 0.5f, middle - 0.5f, middle * 0.6f, middle * 0.6f, glow);
-    shot.fillEllipse(middle - 0.5f, middle - 0.5f, middle * 0.3f, middle * 0.3f, white);
-    shot.outline(rim);
+// A round shot: dark rim, coloured body, bright ring and a white-hot core.
+Canvas roundShot(Rgba rim, Rgba body, Rgba glow) {
+    static constexpr const char* rows[] = {
+        "..oooo..", ".obbbbo.", "obggggbo", "obgwwgbo", "obgwwgbo", "obggggbo", ".obbbbo.", "..oooo..",
+    };
+    Canvas shot(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            switch (rows[y][x]) {
+            case 'o': shot.set(x, y, rim); break;
+            case 'b': shot.set(x, y, body); break;
+            case 'g': shot.set(x, y, glow); break;
+            case 'w': shot.set(x, y, white); break;
+            default: break;
+            }
+    return shot;
+}
+
+Canvas bigShot() {
+    Canvas shot(16, 16);
+    shot.fillEllipse(8.0f, 8.0f, 7.0f, 7.0f, magenta);
+    shot.fillEllipse(8.0f, 8.0f, 5.0f, 5.0f, pink);
+    shot.fillEllipse(8.0f, 8.0f, 3.0f, 3.0f, opaque(255, 200, 230));
+    shot.fillEllipse(8.0f, 8.0f, 2.0f, 2.0f, white);
+    shot.outline(redDark);
     return shot;
 }
 
@@ -137,12 +155,12 @@ Canvas fighter() {
 Canvas boss() {
     Canvas ship(96, 64);
     // Wings behind the hull.
-    polygon(ship, {{18, 20}, {30, 2}, {54, 2}, {50, 18}}, steelDark);
-    polygon(ship, {{18, 44}, {30, 62}, {54, 62}, {50, 46}}, steelDark);
-    polygon(ship, {{30, 3}, {53, 3}, {52, 6}, {28, 6}}, steel);
+    polygon(ship, {{18, 20}, {30, 2}, {54, 2}, {50, 18}}, redDark);
+    polygon(ship, {{18, 44}, {30, 62}, {54, 62}, {50, 46}}, redDark);
+    polygon(ship, {{30, 3}, {53, 3}, {52, 6}, {28, 6}}, red);
     polygon(ship, {{28, 58}, {52, 58}, {53, 61}, {30, 61}}, steelDeep);
-    ship.fillRect(34, 8, 14, 2, red);
-    ship.fillRect(34, 54, 14, 2, red);
+    ship.fillRect(34, 9, 14, 2, yellow);
+    ship.fillRect(34, 53, 14, 2, yellow);
     // Cannons.
     for (int y : {12, 48}) {
         ship.fillRect(54, y, 36, 5, steelDark);
@@ -190,11 +208,11 @@ std::vector<Sprite> shipSprites() {
     add("white", solid(1));
     add("white2x", solid(2));
     add("white4x", solid(4));
-    add("bullet", roundShot(8, redDark, pink, opaque(255, 190, 220)));
-    add("bullet_blue", roundShot(8, blueDark, blue, opaque(180, 210, 255)));
-    add("bullet_green", roundShot(8, greenDark, green, opaque(200, 255, 200)));
-    add("bullet_yellow", roundShot(8, redDark, orange, yellow));
-    add("bullet_big", roundShot(16, redDark, magenta, pink));
+    add("bullet", roundShot(redDark, pink, opaque(255, 190, 220)));
+    add("bullet_blue", roundShot(blueDark, blue, opaque(180, 210, 255)));
+    add("bullet_green", roundShot(greenDark, green, opaque(200, 255, 200)));
+    add("bullet_yellow", roundShot(redDark, orange, yellow));
+    add("bullet_big", bigShot());
     add("bullet_small", smallShot());
     add("bullet_needle", needle());
     add("lazer", lazer());
