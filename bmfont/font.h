@@ -96,6 +96,10 @@ enum ParseFlags : std::uint8_t {
     skipNonChar = skipInfo | skipCommon | skipKerning | skipPages,
 };
 
+constexpr ParseFlags operator|(ParseFlags a, ParseFlags b) {
+    return static_cast<ParseFlags>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+
 // A descriptor that cannot be read.
 class InvalidFormatException : public platform::Exception {
 public:

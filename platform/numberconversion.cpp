@@ -5,8 +5,8 @@
 namespace platform {
 
 void raiseNotANumber(std::string_view text, bool isSigned, int bits, SourcePlace where) {
-    raise<ConversionException>("Not a " + std::string(isSigned ? "signed " : "unsigned ") + std::to_string(bits) +
-                                   "-bit decimal number: \"" + std::string(text) + "\"",
+    raise<ConversionException>("Cannot convert \"" + std::string(text) + "\" to " +
+                                   (isSigned ? "a signed " : "an unsigned ") + std::to_string(bits) + "-bit integer",
                                where);
 }
 
