@@ -1,0 +1,52 @@
+#include "platform/paths.h"
+
+#include "platform/failure.h"
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace platform;
+
+TEST(Paths, DirectoryPartAndJoin) {
+    struct Case {
+        const char* path;
+        const char* directory;
+    };
+    const Case directories[] = {
+        {"res/spritesheet.bin", "res"}, {"spritesheet.bin", "."}, {"/atlas.bin", "/"},
+        {"a/b/c.png", "a/b"},           {"", "."},
+    };
+    for (const Case& c : directories)
+        EXPECT_EQ(directoryPart(c.path), c.directory) << c.path;
+
+    struct Join {
+        const char* directory;
+        const char* name;
+        const char* joined;
+    };
+    const Join joins[] = {
+        {"res", "page.png", "res/page.png"}, {"res/", "page.png", "res/page.png"}, {".", "page.png", "./page.png"},
+        {"res", "/abs/page.png", "/abs/page.png"}, {"", "page.png", "page.png"},
+    };
+    for (const Join& j : joins)
+        EXPECT_EQ(joinPath(j.directory, j.name), j.joined) << j.directory << " + " << j.name;
+}
+
+TEST(Files, ReadsWholeFilesAndNamesTheMissingOne) {
+    std::string path = ::testing::TempDir() + "files_test.bin";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write("a\0b\r\n", 5);
+    }
+    EXPECT_EQ(readFileBytes(path), (std::vector<std::uint8_t>{'a', 0, 'b', '\r', '\n'}));
+    EXPECT_EQ(readFileText(path), std::string("a\0b\r\n", 5));
+    std::string missing = ::testing::TempDir() + "no-such-file.bin";
+    try {
+        readFileBytes(missing);
+        FAIL() << "nothing raised";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.message(), "Could not open file " + missing);
+    }
+}
