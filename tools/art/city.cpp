@@ -54,7 +54,7 @@ Canvas farSkyline() {
     constexpr int size = 128;
     Canvas field(size, size);
     // A second rank of towers further back fills most of the gaps.
-    for (const Tower& tower : {Tower{1, 28, false}, Tower{40, 21, false}, Tower{70, 26, false}, Tower{104, 20, false}}) {
+    for (const Tower& tower : {Tower{1, 20, false}, Tower{42, 19, false}, Tower{76, 14, false}, Tower{104, 20, false}}) {
         fillWrapped(field, tower.x, 0, tower.width, size, farDeep);
         for (int y = 0; y < size; y += 8)
             for (int x = tower.x + 2; x < tower.x + tower.width - 1; x += 4)

@@ -37,7 +37,7 @@ constexpr Rgba blueDark = opaque(44, 70, 184);
 constexpr Rgba farDeep = opaque(39, 37, 62);
 constexpr Rgba farBody = opaque(46, 44, 74);
 constexpr Rgba farEdge = opaque(55, 53, 88);
-constexpr Rgba farWindow = opaque(66, 64, 104);
+constexpr Rgba farWindow = opaque(61, 59, 97);
 constexpr Rgba farLit = opaque(120, 102, 110);
 
 // The middle row of buildings.
