@@ -2,6 +2,7 @@
 // level name at the sizes they are drawn at, keeps its records in the order
 // the sprite lookup walks, and comes out the same on every run.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,6 +150,20 @@ TEST(ShippedArt, IsByteForByteWhatEveryRunOfTheToolWrites) {
         EXPECT_EQ(first, readBytes(std::filesystem::path("res") / file));
     }
     std::filesystem::remove_all(scratch);
+}
+
+TEST(PngFile, FailuresNameTheFile) {
+    const std::string missing = "/nonexistent-folder/picture.png";
+    const auto message = [](auto&& action) {
+        try {
+            action();
+        } catch (const platform::Exception& failure) {
+            return failure.message();
+        }
+        return std::string("no failure");
+    };
+    EXPECT_THAT(message([&] { art::savePng(art::Canvas(2, 2), missing); }), ::testing::HasSubstr(missing));
+    EXPECT_THAT(message([&] { art::loadPng(missing); }), ::testing::HasSubstr(missing));
 }
 
 TEST(Packer, RefusesSpritesThatFitOnNoPage) {

@@ -3,9 +3,12 @@
 //   sorlith_art FOLDER --backdrop PNG TIME  also a picture of the backdrop at world time TIME,
 //                                           drawn from the atlas as the game draws it, at scale 2
 
+#include <charconv>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/failure.h"
 #include "tools/art/atlasfile.h"
@@ -29,19 +32,27 @@ void writeBackdrop(const std::string& path, double time) {
     art::savePng(frame, path);
 }
 
+double parseTime(const std::string& text) {
+    double time = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), time);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(time))
+        platform::raise("Not a time in seconds: " + text);
+    return time;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     return platform::runReported([&] {
-        if (argc != 2 && argc != 5) {
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        const bool backdrop = arguments.size() == 4 && arguments[1] == "--backdrop";
+        if (arguments.size() != 1 && !backdrop) {
             std::cerr << "usage: sorlith_art FOLDER [--backdrop PNG TIME]\n";
             platform::raise("Wrong arguments");
         }
-        art::writeGameArt(argv[1]);
-        if (argc == 5) {
-            if (std::string(argv[2]) != "--backdrop")
-                platform::raise(std::string("Unknown option ") + argv[2]);
-            writeBackdrop(argv[3], std::stod(argv[4]));
-        }
+        const double time = backdrop ? parseTime(arguments[3]) : 0.0;
+        art::writeGameArt(arguments[0]);
+        if (backdrop)
+            writeBackdrop(arguments[2], time);
     });
 }
