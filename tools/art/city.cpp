@@ -113,7 +113,7 @@ Canvas middleTile(Side side, int top, unsigned lit, bool shopFront) {
     const int windowY[] = {2, 10};
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 2; ++column) {
-            if (windowY[row] < top + 3 || (shopFront && row == 1))
+            if ((top > 0 && windowY[row] < top + 3) || (shopFront && row == 1))
                 continue;
             const bool glowing = (lit >> (row * 2 + column)) & 1u;
             tile.fillRect(windowX[column], windowY[row], 3, 3, glowing ? midLit : midWindow);
@@ -224,13 +224,14 @@ Canvas nearRoof(int clutter) {
 Canvas nearFireEscape() {
     Canvas tile(tileSize, tileSize, nearShade);
     tile.fillRect(0, 0, 1, tileSize, nearOutline);
-    tile.fillRect(7, 1, 4, 4, nearWindow);
-    tile.fillRect(1, 7, tileSize - 1, 1, iron);
+    tile.fillRect(6, 1, 5, 4, nearWindow);
+    tile.fillRect(6, 5, 5, 1, nearBody);
+    tile.fillRect(1, 7, tileSize - 1, 1, rail);
     for (int x : {2, 8, 14})
-        tile.fillRect(x, 7, 1, 5, iron);
-    tile.fillRect(1, 12, tileSize - 1, 1, iron);
+        tile.fillRect(x, 8, 1, 4, rail);
+    tile.line(4, 11, 11, 8, iron);
+    tile.fillRect(1, 12, tileSize - 1, 1, rail);
     tile.fillRect(1, 13, tileSize - 1, 1, nearOutline);
-    tile.line(3, 11, 9, 8, iron);
     return tile;
 }
 

@@ -58,6 +58,7 @@ constexpr Rgba nearLit = opaque(255, 212, 118);
 constexpr Rgba nearLitDeep = opaque(222, 150, 78);
 constexpr Rgba neonPink = opaque(255, 84, 164);
 constexpr Rgba neonCyan = opaque(84, 232, 255);
-constexpr Rgba iron = opaque(42, 36, 56);
+constexpr Rgba iron = opaque(40, 34, 54);
+constexpr Rgba rail = opaque(120, 102, 138);
 
 } // namespace art::palette
