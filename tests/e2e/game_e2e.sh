@@ -139,8 +139,8 @@ $expected"
 display_clear=8A2BE2
 backdrop=222034
 white=FFFFFF
-player_mark=${PLAYER_MARK:-}
-torpedo_mark=${TORPEDO_MARK:-}
+player_mark=FFF6AA
+torpedo_mark=78FFD6
 
 case "$case_name" in
 clean_start)

@@ -33,6 +33,11 @@ constexpr Rgba greenDark = opaque(36, 138, 84);
 constexpr Rgba blue = opaque(92, 146, 255);
 constexpr Rgba blueDark = opaque(44, 70, 184);
 
+// Used by one sprite each and nowhere else, so that a screenshot of play shows
+// where the player's ship and its torpedoes are.
+constexpr Rgba playerGlow = opaque(255, 246, 170);
+constexpr Rgba torpedoBand = opaque(120, 255, 214);
+
 // The far skyline: barely lighter than the night.
 constexpr Rgba farDeep = opaque(39, 37, 62);
 constexpr Rgba farBody = opaque(46, 44, 74);

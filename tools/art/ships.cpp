@@ -31,7 +31,7 @@ Canvas player() {
     ship.fillEllipse(15.5f, 7.0f, 2.4f, 1.0f, cyan);
     ship.set(14, 6, white);
     ship.fillRect(1, 7, 3, 2, orange);
-    ship.fillRect(2, 7, 2, 2, yellow);
+    ship.fillRect(2, 7, 2, 2, playerGlow);
     ship.set(0, 7, redDark);
     ship.set(0, 8, redDark);
     ship.outline(ink);
@@ -45,7 +45,7 @@ Canvas torpedo() {
     polygon(shot, {{9, 2}, {25, 2}, {31, 4}, {25, 6}, {9, 6}}, steel);
     shot.fillRect(9, 2, 16, 1, steelLight);
     shot.fillRect(9, 5, 16, 1, steelDark);
-    shot.fillRect(20, 2, 2, 4, cyan);
+    shot.fillRect(20, 2, 2, 4, torpedoBand);
     shot.fillRect(26, 3, 3, 1, white);
     shot.fillRect(1, 3, 8, 2, orange);
     shot.fillRect(4, 3, 5, 2, yellow);
