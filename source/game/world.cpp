@@ -1,26 +1,476 @@
 #include "game/world.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace game {
 
-struct WorldClock::Cursor {
-    std::int64_t position;
-    bool bound;
-};
+namespace {
 
-void WorldClock::put(History event) { _events.push_back(std::move(event)); }
+constexpr double infinity = std::numeric_limits<double>::infinity();
 
-void WorldClock::update(double t) {
-    const double dt = t * speed;
-    if (std::isfinite(_time + dt))
-        _time += dt;
+// The time after which a record reopens when the clock runs back before it.
+double reopenKey(const History& e) {
+    if (!e.finished)
+        return -infinity;
+    return std::isnan(e.ended) ? infinity : e.ended;
 }
 
-History& WorldClock::findHistory(double, std::uint32_t entryID) {
-    for (auto& e : _events)
+// Actions are called through their shared block, not through the record: the
+// record may move (the list grows) or be dropped while its action runs.
+void run(const History::Actions* actions, History::Action History::Actions::*which) {
+    if (actions && actions->*which)
+        (actions->*which)();
+}
+
+void runUpdate(const History::Actions* actions, double progress, double deltaTime) {
+    if (actions && actions->update)
+        actions->update(progress, deltaTime);
+}
+
+} // namespace
+
+// Keeps a cursor registered while a step holds it; steps nest only through
+// `put`, so cursors come and go in stack order.
+class WorldClock::CursorGuard {
+public:
+    CursorGuard(WorldClock& world, Cursor& cursor) : _world(world) { _world._cursors.push_back(&cursor); }
+    ~CursorGuard() { _world._cursors.pop_back(); }
+    CursorGuard(const CursorGuard&) = delete;
+    CursorGuard& operator=(const CursorGuard&) = delete;
+
+private:
+    WorldClock& _world;
+};
+
+// ---------------------------------------------------------------------------
+// Keeping the list
+
+void WorldClock::insertAt(std::int64_t position, History&& event) {
+    if (std::isnan(event.start))
+        ++_nanStarts;
+    _events.insert(_events.begin() + position, std::move(event));
+    for (Cursor* cursor : _cursors)
+        if (cursor->bound ? cursor->position > position : cursor->position >= position)
+            ++cursor->position;
+    if (_reopening)
+        for (auto& p : _reopened)
+            if (p >= position)
+                ++p;
+    markTree(static_cast<std::size_t>(position), _events.size());
+}
+
+void WorldClock::removeAt(std::int64_t position) {
+    const std::size_t before = _events.size();
+    if (std::isnan(_events[static_cast<std::size_t>(position)].start))
+        --_nanStarts;
+    _events.erase(_events.begin() + position);
+    for (Cursor* cursor : _cursors)
+        if (cursor->position > position)
+            --cursor->position;
+    if (_reopening)
+        for (auto& p : _reopened)
+            if (p > position)
+                --p;
+    markTree(static_cast<std::size_t>(position), before);
+}
+
+// Drops the finished records at positions [from, to), all planned; returns
+// how many went.
+std::int64_t WorldClock::dropFinishedPlanned(std::int64_t from, std::int64_t to) {
+    std::int64_t dropped = 0;
+    for (std::int64_t i = to - 1; i >= from; --i)
+        if (_events[static_cast<std::size_t>(i)].finished) {
+            removeAt(i);
+            ++dropped;
+        }
+    _finishedPlanned = std::max<std::int64_t>(0, _finishedPlanned - dropped);
+    return dropped;
+}
+
+void WorldClock::setFinished(std::int64_t position, bool finished, double ended) {
+    History& e = _events[static_cast<std::size_t>(position)];
+    e.finished = finished;
+    e.ended = ended;
+    const auto p = static_cast<std::size_t>(position);
+    if (_treeRebuild || p >= _treeLeaves || (p >= _dirtyFrom && p < _dirtyTo)) {
+        markTree(p, p + 1);
+        return;
+    }
+    std::size_t node = _treeLeaves + p;
+    _tree[node] = reopenKey(e);
+    for (node /= 2; node >= 1; node /= 2)
+        _tree[node] = std::max(_tree[2 * node], _tree[2 * node + 1]);
+}
+
+std::int64_t WorldClock::insertionPoint(double start) const {
+    const std::int64_t r = binarySearch(_events, [start](const History& e) { return e.start - start; });
+    return r >= 0 ? r : ~r;
+}
+
+void WorldClock::checkOrderAround(std::int64_t position) const {
+    const auto p = static_cast<std::size_t>(position);
+    platform::invariant(p == 0 || !(_events[p].start < _events[p - 1].start));
+    platform::invariant(p + 1 >= _events.size() || !(_events[p + 1].start < _events[p].start));
+}
+
+// ---------------------------------------------------------------------------
+// The reopen tree
+
+void WorldClock::markTree(std::size_t from, std::size_t to) {
+    if (from >= to)
+        return;
+    if (_dirtyFrom >= _dirtyTo) {
+        _dirtyFrom = from;
+        _dirtyTo = to;
+    } else {
+        _dirtyFrom = std::min(_dirtyFrom, from);
+        _dirtyTo = std::max(_dirtyTo, to);
+    }
+    if (to > _treeLeaves)
+        _treeRebuild = true;
+}
+
+void WorldClock::refreshTree() {
+    const std::size_t size = _events.size();
+    std::size_t from = _dirtyFrom;
+    std::size_t to = _dirtyTo;
+    if (_treeRebuild) {
+        if (size > _treeLeaves) {
+            _treeLeaves = std::bit_ceil(std::max<std::size_t>(size, 64));
+            _tree.assign(2 * _treeLeaves, -infinity);
+        }
+        from = 0;
+        to = _treeLeaves;
+    }
+    _treeRebuild = false;
+    _dirtyFrom = _dirtyTo = 0;
+    to = std::min(to, _treeLeaves);
+    if (from >= to)
+        return;
+    for (std::size_t i = from; i < to; ++i)
+        _tree[_treeLeaves + i] = i < size ? reopenKey(_events[i]) : -infinity;
+    std::size_t lo = (_treeLeaves + from) / 2;
+    std::size_t hi = (_treeLeaves + to - 1) / 2;
+    while (lo >= 1) {
+        for (std::size_t node = lo; node <= hi; ++node)
+            _tree[node] = std::max(_tree[2 * node], _tree[2 * node + 1]);
+        lo /= 2;
+        hi /= 2;
+    }
+}
+
+// Fills `_reopened` with the positions below `below` of the finished records
+// that reopen at the current clock, highest first.
+void WorldClock::collectReopened(std::int64_t below) {
+    _reopened.clear();
+    refreshTree();
+    if (_treeLeaves == 0 || below <= 0)
+        return;
+    // Depth-first, right child first; a node holds the positions
+    // [first, first + span).
+    struct Node {
+        std::size_t index, first, span;
+    };
+    Node stack[2 * 64];
+    std::size_t top = 0;
+    stack[top++] = {1, 0, _treeLeaves};
+    const auto limit = static_cast<std::size_t>(below);
+    while (top > 0) {
+        const Node node = stack[--top];
+        if (node.first >= limit || !(_tree[node.index] > _time))
+            continue;
+        if (node.span == 1) {
+            _reopened.push_back(static_cast<std::int64_t>(node.first));
+            continue;
+        }
+        const std::size_t half = node.span / 2;
+        stack[top++] = {2 * node.index, node.first, half};
+        stack[top++] = {2 * node.index + 1, node.first + half, half};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// put
+
+void WorldClock::put(History event) {
+    if (_finishedPlanned > 0)
+        dropFinishedPlanned(_eventEndIndex, static_cast<std::int64_t>(_events.size()));
+
+    event._serial = _nextSerial++;
+    const double start = event.start;
+
+    if (_events.empty() || start >= _events.back().start) {
+        if (event.finished)
+            ++_finishedPlanned;
+        insertAt(static_cast<std::int64_t>(_events.size()), std::move(event));
+        return;
+    }
+
+    const std::int64_t p = insertionPoint(start);
+    const std::int64_t S = _eventStartIndex;
+    const std::int64_t E = _eventEndIndex;
+
+    // A record that is not yet due waits among the planned records whenever
+    // its start lets it stand there (equal starts in any order), and so does a
+    // due record the search places among them.
+    const bool due = _time >= start;
+    const bool fitsPlanned = E == 0 || !(_events[static_cast<std::size_t>(E - 1)].start > start);
+    if (p >= E || std::isnan(start) || (!due && fitsPlanned)) {
+        const std::int64_t q = std::max(p, E);
+        event.finished = false;
+        insertAt(q, std::move(event));
+        checkOrderAround(q);
+        return;
+    }
+
+    // It lands among the past or started records: what it does is done at
+    // once. The actions may put records themselves; the record is not in the
+    // list while they run and takes its place in the list they leave.
+    const History::Actions* actions = event._actions.get();
+    const double progress = progressOf(event);
+    bool over = false;
+    run(actions, &History::Actions::onRestart);
+    if (p < S && _time > event.end) {
+        runUpdate(actions, 1, 0);
+        run(actions, &History::Actions::onFinish);
+        event.finished = true;
+        event.ended = event.end;
+        over = true;
+    } else {
+        // Landing among the started records before its start is possible
+        // only beside records reopened before their own start by a long
+        // backward step; it starts with them rather than close unopened.
+        runUpdate(actions, progress, 0);
+        event.finished = false;
+    }
+
+    std::int64_t q = insertionPoint(start);
+    // Records of equal start that the actions put among the planned ones go
+    // after it: it has started.
+    q = std::min(q, _eventEndIndex);
+    const bool beforeStarted = q < _eventStartIndex;
+    insertAt(q, std::move(event));
+    checkOrderAround(q);
+    ++_eventEndIndex;
+    if (beforeStarted) {
+        if (over)
+            ++_eventStartIndex;
+        else
+            _eventStartIndex = q;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// update
+
+void WorldClock::update(double t) {
+    const double old = _time;
+    const double dt = t * speed;
+    const double clock = old + dt;
+    // A step that is not finite (NaN speed, infinite frame time) would leave
+    // the clock unusable for ever: it does not count.
+    if (std::isfinite(clock) && clock != old) {
+        _time = clock;
+        if (clock > old)
+            forward(old, dt);
+        else
+            backward(old, dt);
+    }
+    if (_cleaning && _eventStartIndex == _eventEndIndex)
+        wipe();
+}
+
+void WorldClock::forward(double old, double dt) {
+    finishStarted(old, _nextSerial);
+    while (_eventStartIndex < _eventEndIndex && _events[static_cast<std::size_t>(_eventStartIndex)].finished)
+        ++_eventStartIndex;
+    reportProgress(dt, _nextSerial);
+    startPlanned(_nextSerial);
+}
+
+void WorldClock::backward(double old, double dt) {
+    unstartStarted(old, _nextSerial);
+    reopenPast(old);
+    reportProgress(dt, _nextSerial);
+}
+
+void WorldClock::finishStarted(double old, std::uint64_t fence) {
+    Cursor i{_eventStartIndex, false};
+    Cursor end{_eventEndIndex, true};
+    CursorGuard holdI(*this, i), holdEnd(*this, end);
+    for (; i.position < end.position; ++i.position) {
+        History& e = _events[static_cast<std::size_t>(i.position)];
+        if (e._serial >= fence || e.finished || !(e.end <= _time || std::isnan(e.end)))
+            continue;
+        const History::Actions* actions = e._actions.get();
+        const double endTime = e.end;
+        setFinished(i.position, true, endTime);
+        runUpdate(actions, 1, endTime - old);
+        run(actions, &History::Actions::onFinish);
+    }
+}
+
+void WorldClock::reportProgress(double dt, std::uint64_t fence) {
+    Cursor i{_eventStartIndex, false};
+    Cursor end{_eventEndIndex, true};
+    CursorGuard holdI(*this, i), holdEnd(*this, end);
+    for (; i.position < end.position; ++i.position) {
+        const History& e = _events[static_cast<std::size_t>(i.position)];
+        if (e._serial >= fence || e.finished)
+            continue;
+        runUpdate(e._actions.get(), progressOf(e), dt);
+    }
+}
+
+void WorldClock::startPlanned(std::uint64_t fence) {
+    Cursor i{_eventEndIndex, false};
+    Cursor end{static_cast<std::int64_t>(_events.size()), true};
+    CursorGuard holdI(*this, i), holdEnd(*this, end);
+    // A record that actions of this step put among the planned ones, still to
+    // start, holds back every record behind it until the next update: a due
+    // record can join the started ones only from the front of the planned.
+    bool blocked = false;
+    while (i.position < end.position) {
+        History& e = _events[static_cast<std::size_t>(i.position)];
+        if (e._serial >= fence) {
+            blocked = blocked || !e.finished;
+            ++i.position;
+            continue;
+        }
+        if (e.start > _time) {
+            if (_nanStarts == 0)
+                break; // sorted by start: nothing behind it is due
+            ++i.position;
+            continue;
+        }
+        if (e.finished) {
+            ++i.position;
+            continue;
+        }
+        if (blocked)
+            break;
+        if (e.remainingRestarts == 0 || !isHistoryAlive(e.parent)) {
+            // Discarded: it will never start, and the next put drops it.
+            setFinished(i.position, true, e.ended);
+            ++_finishedPlanned;
+            ++i.position;
+            continue;
+        }
+        // Whatever stands before it among the planned records is finished:
+        // drop it now, so that the record joins the started ones in place.
+        dropFinishedPlanned(_eventEndIndex, i.position);
+        History& record = _events[static_cast<std::size_t>(i.position)];
+        if (record.remainingRestarts > 0)
+            --record.remainingRestarts;
+        ++_eventEndIndex;
+        const History::Actions* actions = record._actions.get();
+        run(actions, &History::Actions::onRestart);
+        const History& started = _events[static_cast<std::size_t>(i.position)];
+        const double startTime = started.start;
+        const double endTime = started.end;
+        if (_time > endTime) {
+            setFinished(i.position, true, endTime);
+            runUpdate(actions, 1, endTime - startTime);
+            run(actions, &History::Actions::onFinish);
+        } else {
+            const double progress = progressOf(started);
+            setFinished(i.position, false, started.ended);
+            runUpdate(actions, progress, _time - startTime);
+        }
+        // Records its actions put among the started ones stand before the
+        // planned records; the walk goes on at the front of the planned.
+        i.position = std::max(i.position + 1, _eventEndIndex);
+    }
+}
+
+void WorldClock::unstartStarted(double old, std::uint64_t fence) {
+    Cursor first{_eventStartIndex, false};
+    Cursor i{_eventEndIndex - 1, false};
+    CursorGuard holdFirst(*this, first), holdI(*this, i);
+    while (i.position >= first.position && i.position >= 0) {
+        const History& e = _events[static_cast<std::size_t>(i.position)];
+        // A record that actions of this step put among the started ones
+        // stands in the way: the rest waits for the next backward update.
+        if (e._serial >= fence || i.position != _eventEndIndex - 1 || e.start < _time)
+            break;
+        const std::int64_t position = i.position;
+        --i.position; // the next record to visit: it cannot be dropped
+        --_eventEndIndex;
+        // Strong reference: once among the planned records and finished, the
+        // record may be dropped by a put that its own actions make.
+        const std::shared_ptr<const History::Actions> actions = e._actions;
+        const double startTime = e.start;
+        const bool wasFinished = e.finished;
+        ++_finishedPlanned;
+        if (wasFinished)
+            run(actions.get(), &History::Actions::onUnfinish);
+        else
+            setFinished(position, true, e.end);
+        runUpdate(actions.get(), 0, startTime - old);
+        run(actions.get(), &History::Actions::onUnstart);
+    }
+}
+
+void WorldClock::reopenPast(double old) {
+    collectReopened(_eventEndIndex);
+    _reopening = true;
+    for (std::size_t k = 0; k < _reopened.size(); ++k) {
+        const std::int64_t position = _reopened[k];
+        const History& e = _events[static_cast<std::size_t>(position)];
+        if (!(e.finished && reopenKey(e) > _time))
+            continue;
+        const History::Actions* actions = e._actions.get();
+        const double endTime = e.end;
+        setFinished(position, false, e.ended);
+        _eventStartIndex = std::min(_eventStartIndex, position);
+        run(actions, &History::Actions::onUnfinish);
+        // Its actions may have moved it: the bound follows the record.
+        _eventStartIndex = std::min(_eventStartIndex, _reopened[k]);
+        runUpdate(actions, progressOf(_events[static_cast<std::size_t>(_reopened[k])]), old - endTime);
+        _eventStartIndex = std::min(_eventStartIndex, _reopened[k]);
+    }
+    _reopening = false;
+    _reopened.clear();
+}
+
+void WorldClock::wipe() {
+    _events.clear();
+    _eventStartIndex = _eventEndIndex = 0;
+    History::counter = 0;
+    _cleaning = false;
+    _finishedPlanned = 0;
+    _nanStarts = 0;
+    std::fill(_tree.begin(), _tree.end(), -infinity);
+    _dirtyFrom = _dirtyTo = 0;
+    _treeRebuild = false;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+History& WorldClock::findHistory(double startHint, std::uint32_t entryID) {
+    const std::int64_t r = binarySearch(_events, [startHint](const History& e) { return e.start - startHint; });
+    const auto index = static_cast<std::int32_t>(r >= 0 ? r : ~r);
+    const auto length = static_cast<std::int64_t>(_events.size());
+    std::int64_t step = 0;
+    std::int64_t sign = -1;
+    for (std::int64_t k = 0; k < 2 * length; ++k) {
+        const std::int64_t probe = index + step * sign;
+        if (sign == 1) {
+            sign = -1;
+        } else {
+            sign = 1;
+            ++step;
+        }
+        if (probe < 0 || probe >= length)
+            continue;
+        History& e = _events[static_cast<std::size_t>(probe)];
         if (e.id == entryID)
             return e;
+    }
     return _events.front();
 }
 
@@ -30,16 +480,20 @@ void WorldClock::endNow(double startHint, std::uint32_t entryID) {
     History& e = findHistory(startHint, entryID);
     if (e.id != entryID || e.finished)
         return;
-    e.ended = _time;
-    e.finished = true;
+    const std::int64_t position = &e - _events.data();
+    if (position >= _eventEndIndex)
+        ++_finishedPlanned;
+    setFinished(position, true, _time);
 }
 
 bool WorldClock::isHistoryAlive(std::uint32_t id) const {
     if (id == History::none)
         return true;
-    for (auto i = _eventStartIndex; i < _eventEndIndex; ++i)
-        if (_events[static_cast<std::size_t>(i)].id == id)
-            return !_events[static_cast<std::size_t>(i)].finished;
+    for (std::int64_t i = _eventStartIndex; i < _eventEndIndex; ++i) {
+        const History& e = _events[static_cast<std::size_t>(i)];
+        if (e.id == id)
+            return !e.finished;
+    }
     return false;
 }
 

@@ -71,34 +71,38 @@ public:
 
 private:
     // A position in `_events` that follows its record while actions insert and
-    // remove records before it. `bound` positions mark a region's end and stay
-    // put when a record is inserted exactly there.
-    struct Cursor;
+    // remove records before it. A `bound` marks a region's end and stays put
+    // when a record is inserted exactly there.
+    struct Cursor {
+        std::int64_t position = 0;
+        bool bound = false;
+    };
     class CursorGuard;
 
     void insertAt(std::int64_t position, History&& event);
     void removeAt(std::int64_t position);
-    void dropFinishedPlanned(std::int64_t from, std::int64_t to);
+    std::int64_t dropFinishedPlanned(std::int64_t from, std::int64_t to);
     void setFinished(std::int64_t position, bool finished, double ended);
+    std::int64_t insertionPoint(double start) const;
+    void checkOrderAround(std::int64_t position) const;
 
-    void forward(double old);
-    void backward(double old);
-    void startPlanned(double old);
-    void unstartStarted(double old);
+    void forward(double old, double dt);
+    void backward(double old, double dt);
+    void finishStarted(double old, std::uint64_t fence);
+    void reportProgress(double dt, std::uint64_t fence);
+    void startPlanned(std::uint64_t fence);
+    void unstartStarted(double old, std::uint64_t fence);
     void reopenPast(double old);
-    void reportProgress(double dt);
     void wipe();
 
     double progressOf(const History& e) const { return (_time - e.start) / (e.end - e.start); }
 
-    // Max tree over positions of the time after which a finished record would
-    // reopen (its `ended`, NaN as +infinity; -infinity for unfinished ones):
+    // Max tree over positions of the time after which a finished record
+    // reopens (its `ended`, NaN as +infinity; -infinity while unfinished):
     // a backward step finds the records to reopen without walking the past.
     void markTree(std::size_t from, std::size_t to);
     void refreshTree();
-    void updateTreeLeaf(std::size_t position);
     void collectReopened(std::int64_t below);
-    double reopenKey(const History& e) const;
 
     double _time = 0;
     std::vector<History> _events;
@@ -118,7 +122,11 @@ private:
     std::size_t _treeLeaves = 0;
     std::size_t _dirtyFrom = 0;
     std::size_t _dirtyTo = 0;
+    bool _treeRebuild = false;
+    // Positions of the records the running reopen step still has to visit,
+    // highest first; kept up to date while its actions insert records.
     std::vector<std::int64_t> _reopened;
+    bool _reopening = false;
 };
 
 // One stored entity: its `Entity` and one slot per component type.
