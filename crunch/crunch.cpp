@@ -17,7 +17,7 @@ using platform::readLittleEndian;
 // Records of a page are handed to the pool in units of this many. Decoding a
 // record takes tens of nanoseconds, waking the workers microseconds: a page of
 // fewer records than this is decoded on the calling thread alone.
-constexpr std::size_t recordsPerWorkUnit = 512;
+constexpr std::size_t recordsPerWorkUnit = 2048;
 
 constexpr std::int32_t compactVersion = 0;
 constexpr std::int32_t headerlessVersion = -1;
@@ -55,6 +55,19 @@ std::string_view readTerminatedString(std::span<const std::uint8_t> data, std::u
     return {shortBuffer.data(), length};
 }
 
+std::uint64_t fieldsBeforeName(std::uint8_t flags) {
+    return 8 + ((flags & Crunch::trimEnabled) ? 8 : 0) + ((flags & Crunch::rotationEnabled) ? 1 : 0);
+}
+
+// Refuses a count of items of at least `itemSize` bytes each that the rest of
+// the data cannot hold, before room is made for them: such data would be
+// refused anyway once the reads reach its end.
+void requireRoom(std::span<const std::uint8_t> data, std::uint64_t cursor, std::uint64_t count,
+                 std::uint64_t itemSize) {
+    if (!platform::fitsIn(cursor, count * itemSize, data.size()))
+        platform::raiseEndOfData(cursor, count * itemSize, data.size());
+}
+
 // The decoder, with `convert` turning each name as read (a view into the data
 // or into the name buffer) into the name that the result keeps.
 template <class NameConversion>
@@ -84,13 +97,16 @@ Crunch decode(std::span<const std::uint8_t> data, bool allowBinary, platform::Wo
         platform::raise("Passed data is not a crunch file");
     }
 
-    atlas.textures.resize(readLittleEndian<std::uint16_t>(data, cursor));
+    auto pageCount = readLittleEndian<std::uint16_t>(data, cursor);
+    requireRoom(data, cursor, pageCount, version == headerlessVersion ? 3 : 4);
+    atlas.textures.resize(pageCount);
     for (auto& page : atlas.textures) {
         page.name = convert(readString(data, cursor, version));
         auto imageCount = readLittleEndian<std::uint16_t>(data, cursor);
-        page.images.resize(imageCount);
 
         if (version == headerlessVersion) {
+            requireRoom(data, cursor, imageCount, 9);
+            page.images.resize(imageCount);
             for (auto& image : page.images) {
                 image.name = convert(readTerminatedString(data, cursor));
                 image.x = readLittleEndian<std::uint16_t>(data, cursor);
@@ -105,6 +121,11 @@ Crunch decode(std::span<const std::uint8_t> data, bool allowBinary, platform::Wo
         auto base = alignNumber(cursor, recordSize);
         cursor = base + imageCount * recordSize;
         auto flags = atlas.flags;
+        if (imageCount > 0)
+            requireRoom(data, base + (imageCount - 1) * recordSize, 1, fieldsBeforeName(flags) + 2);
+        // Copies of one default image: value-initialising each slot in turn
+        // (what resize does) zeroes it first and costs more than the decoding.
+        page.images.assign(imageCount, Crunch::Image{});
         auto* images = page.images.data();
         pool.parallelFor(imageCount, recordsPerWorkUnit, [&](std::size_t n) {
             std::uint64_t recordCursor = base + n * recordSize;

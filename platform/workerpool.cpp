@@ -10,6 +10,12 @@
 
 namespace platform {
 
+namespace {
+
+constexpr int spinRounds = 2000;
+
+} // namespace
+
 struct WorkerPool::Job {
     std::size_t count;
     std::size_t grain;
@@ -84,10 +90,21 @@ void WorkerPool::run(std::size_t count, std::size_t grain, std::size_t units, Un
         std::lock_guard guard(_lock);
         _jobs.push_back(job);
     }
-    _wake.notify_all();
+    // The caller takes units too, so one worker fewer than units is enough;
+    // each wake-up costs the caller a system call.
+    auto helpers = std::min(units - 1, _workers.size());
+    if (helpers == _workers.size())
+        _wake.notify_all();
+    else
+        for (std::size_t i = 0; i < helpers; ++i)
+            _wake.notify_one();
 
     job->takeUnits();
     retire(job);
+    // The last units are usually a few microseconds from their end: sleeping
+    // on the condition at once would add a wake-up to the loop's time.
+    for (int round = 0; round < spinRounds && job->endedUnits.load(std::memory_order_acquire) != units; ++round)
+        std::this_thread::yield();
     {
         std::unique_lock guard(job->lock);
         job->allEnded.wait(guard, [&] { return job->endedUnits.load(std::memory_order_acquire) == units; });

@@ -28,9 +28,13 @@ for target in "${targets[@]}"; do
   for dir in fuzz/*/"${name}"_seeds; do cp -r "$dir"/. "$corpus"/; done
   SORLITH_WRITE_SEEDS=$corpus "$target" -runs=0 >/dev/null 2>&1 || true
   echo "-- $name for ${seconds}s"
+  status=0
   "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    "$corpus" 2>&1 | tee build/fuzz/$name.log | grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE)' || true
-  if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' build/fuzz/$name.log; then
+    "$corpus" >build/fuzz/$name.log 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE)' build/fuzz/$name.log || true
+  # A target that stops early for any reason has failed, reported or not.
+  if ((status != 0)) ||
+    grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' build/fuzz/$name.log; then
     echo "$name found a fault:" >&2
     tail -n 60 build/fuzz/$name.log >&2
     exit 1

@@ -86,6 +86,11 @@ TEST(CrunchFailures, MessagesNameTheFault) {
     append16(zeroAlignment, 1);
     zeroAlignment.resize(64, 0);
 
+    auto hugePage = header(1, 0);
+    append16(hugePage, 1);
+    appendName(hugePage, "p");
+    append16(hugePage, 65535);
+
     Bytes longName{1, 0};
     longName.insert(longName.end(), 257, 'n');
     longName.push_back(0);
@@ -104,7 +109,11 @@ TEST(CrunchFailures, MessagesNameTheFault) {
         {"version 255", versioned(255, 64), true, "Unsupported crunch version: 255"},
         {"no page count", noPageCount, false, "Unexpected end of data: 2 bytes needed at offset 14 of 14"},
         {"alignment 0", zeroAlignment, false, "Invalid file, record alignment is 0"},
-        {"signature alone, headerless", signature(), true,
+        {"65535 records in 21 bytes", hugePage, false,
+         "Unexpected end of data: 10 bytes needed at offset 65555 of 21"},
+        {"signature alone, headerless: 29283 pages", signature(), true,
+         "Unexpected end of data: 87849 bytes needed at offset 2 of 7"},
+        {"headerless name without its 0 byte", {1, 0, 'a', 'b', 'c'}, true,
          "Invalid file, name without its terminating 0 byte at offset 2"},
         {"headerless name of 257 bytes", longName, true, "Invalid file, name longer than 256 bytes at offset 2"},
     };
