@@ -104,58 +104,58 @@ public:
     virtual void begin(Texture* batchTexture);
     virtual void end();
 
-    virtual void drawSprite(const Image& image, vec2 position, vec4 color) {
+    virtual void drawSprite(const Image& image, vec2 position, const vec4& color) {
         drawSprite(image, position, vec2{1, 1}, color);
     }
     virtual void drawSprite(const Image& image, vec2 position, float rotation, DrawOrigin origin, vec2 originOffset,
-                            vec4 color) {
+                            const vec4& color) {
         drawSprite(image, position, vec2{1, 1}, rotation, origin, originOffset, color);
     }
-    virtual void drawSprite(const Image& image, vec2 position, float scale, vec4 color) {
+    virtual void drawSprite(const Image& image, vec2 position, float scale, const vec4& color) {
         drawSprite(image, position, vec2{scale, scale}, color);
     }
     virtual void drawSprite(const Image& image, vec2 position, float scale, float rotation, DrawOrigin origin,
-                            vec2 originOffset, vec4 color) {
+                            vec2 originOffset, const vec4& color) {
         drawSprite(image, position, vec2{scale, scale}, rotation, origin, originOffset, color);
     }
-    virtual void drawSprite(const Image& sprite, vec2 position, vec2 scale, vec4 color) {
+    virtual void drawSprite(const Image& sprite, vec2 position, vec2 scale, const vec4& color) {
         Rectangle uv = spriteUV(sprite);
         drawRectangle(position, spriteSize(sprite, scale), uv, color);
     }
     virtual void drawSprite(const Image& sprite, vec2 position, vec2 scale, float rotation, DrawOrigin origin,
-                            vec2 originOffset, vec4 color) {
+                            vec2 originOffset, const vec4& color) {
         Rectangle uv = spriteUV(sprite);
         drawRectangle(position, spriteSize(sprite, scale), uv, rotation, origin, originOffset, color);
     }
-    virtual void drawSprite(const Image& sprite, const mat3& transformation, vec4 color) {
+    virtual void drawSprite(const Image& sprite, const mat3& transformation, const vec4& color) {
         Rectangle uv = spriteUV(sprite);
         drawRectangle(Rectangle{0, 0, float(sprite.width), float(sprite.height)}, uv, transformation, color);
     }
 
-    virtual void drawRectangle(vec2 position, vec2 size, vec4 color) {
+    virtual void drawRectangle(vec2 position, vec2 size, const vec4& color) {
         drawRectangle(Rectangle::dim(position, size), color);
     }
     virtual void drawRectangle(vec2 position, vec2 size, float rotation, DrawOrigin origin, vec2 originOffset,
-                               vec4 color) {
+                               const vec4& color) {
         drawRectangle(Rectangle::dim(position, size), rotation, origin, originOffset, color);
     }
-    virtual void drawRectangle(Rectangle rectangle, vec4 color) { drawRectangle(rectangle, wholeTexture, color); }
-    virtual void drawRectangle(Rectangle rectangle, float rotation, DrawOrigin origin, vec2 originOffset, vec4 color) {
+    virtual void drawRectangle(const Rectangle& rectangle, const vec4& color) { drawRectangle(rectangle, wholeTexture, color); }
+    virtual void drawRectangle(const Rectangle& rectangle, float rotation, DrawOrigin origin, vec2 originOffset, const vec4& color) {
         drawRectangle(rectangle, wholeTexture, rotation, origin, originOffset, color);
     }
-    virtual void drawRectangle(vec2 position, vec2 size, Rectangle uv, vec4 color) {
+    virtual void drawRectangle(vec2 position, vec2 size, const Rectangle& uv, const vec4& color) {
         drawRectangle(Rectangle::dim(position, size), uv, color);
     }
-    virtual void drawRectangle(vec2 position, vec2 size, Rectangle uv, float rotation, DrawOrigin origin,
-                               vec2 originOffset, vec4 color) {
+    virtual void drawRectangle(vec2 position, vec2 size, const Rectangle& uv, float rotation, DrawOrigin origin,
+                               vec2 originOffset, const vec4& color) {
         drawRectangle(Rectangle::dim(position, size), uv, rotation, origin, originOffset, color);
     }
 
     // The appending operations.
-    virtual void drawRectangle(Rectangle rectangle, Rectangle uv, vec4 color);
-    virtual void drawRectangle(Rectangle rectangle, Rectangle uv, const mat3& transformation, vec4 color);
-    virtual void drawRectangle(Rectangle rectangle, Rectangle uv, float rotation, DrawOrigin origin, vec2 originOffset,
-                               vec4 color);
+    virtual void drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const vec4& color);
+    virtual void drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const mat3& transformation, const vec4& color);
+    virtual void drawRectangle(const Rectangle& rectangle, const Rectangle& uv, float rotation, DrawOrigin origin, vec2 originOffset,
+                               const vec4& color);
     virtual void drawTriangle(const std::array<Vertex, 3>& triangle);
 
     // Vertices the storage holds now: N, or more once a batch needed more.
@@ -186,6 +186,16 @@ private:
     }
     void grow(std::uint32_t count);
 
+    // The two triangles of a quad: corners 00, 10, 01, then 01, 10, 11.
+    static void writeQuad(Vertex* out, const Vertex& v00, const Vertex& v10, const Vertex& v01, const Vertex& v11) {
+        out[0] = v00;
+        out[1] = v10;
+        out[2] = v01;
+        out[3] = v01;
+        out[4] = v10;
+        out[5] = v11;
+    }
+
     Rectangle spriteUV(const Image& sprite) const;
     static vec2 spriteSize(const Image& sprite, vec2 scale) {
         return {float(sprite.width) * scale.x, float(sprite.height) * scale.y};
@@ -193,13 +203,8 @@ private:
 
     std::uint32_t _capacity = N;
     std::uint32_t _bufferCapacity = N; // vertices the OpenGL buffer has room for
+    vec2 _uvScale{1, 1};               // 1 / the batch texture's size, taken at `begin`
 };
-
-// Quad corners in the order of the two triangles: 00, 10, 01, 01, 10, 11.
-template <class Corner>
-inline constexpr std::array<Corner, 6> quadCorners(Corner c00, Corner c10, Corner c01, Corner c11) {
-    return {c00, c10, c01, c01, c10, c11};
-}
 
 template <std::uint32_t N>
 SpriteBatchImpl<N>::SpriteBatchImpl() : vertices(std::make_unique<Vertex[]>(N)) {
@@ -247,6 +252,8 @@ void SpriteBatchImpl<N>::begin(Texture* batchTexture) {
     index = 0;
     running = true;
     texture = batchTexture;
+    if (texture)
+        _uvScale = {1.0f / float(texture->width()), 1.0f / float(texture->height())};
 }
 
 template <std::uint32_t N>
@@ -280,36 +287,30 @@ template <std::uint32_t N>
 Rectangle SpriteBatchImpl<N>::spriteUV(const Image& sprite) const {
     requireRunning();
     platform::invariant(texture != nullptr, "sprite drawn in a batch begun without a texture");
-    vec2 uvScale{1.0f / float(texture->width()), 1.0f / float(texture->height())};
-    return Rectangle{float(sprite.x), float(sprite.y), float(sprite.width), float(sprite.height)}.scale(uvScale);
+    return Rectangle{float(sprite.x), float(sprite.y), float(sprite.width), float(sprite.height)}.scale(_uvScale);
 }
 
 template <std::uint32_t N>
-void SpriteBatchImpl<N>::drawRectangle(Rectangle rectangle, Rectangle uv, vec4 color) {
+void SpriteBatchImpl<N>::drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const vec4& color) {
     requireRunning();
-    const auto positions = quadCorners(rectangle.pos00(), rectangle.pos10(), rectangle.pos01(), rectangle.pos11());
-    const auto texCoords = quadCorners(uv.pos00(), uv.pos10(), uv.pos01(), uv.pos11());
-    Vertex* out = append(6);
-    for (int i = 0; i < 6; ++i)
-        out[i] = {positions[i], texCoords[i], color};
+    writeQuad(append(6), {rectangle.pos00(), uv.pos00(), color}, {rectangle.pos10(), uv.pos10(), color},
+              {rectangle.pos01(), uv.pos01(), color}, {rectangle.pos11(), uv.pos11(), color});
 }
 
 template <std::uint32_t N>
-void SpriteBatchImpl<N>::drawRectangle(Rectangle rectangle, Rectangle uv, const mat3& m, vec4 color) {
+void SpriteBatchImpl<N>::drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const mat3& m, const vec4& color) {
     requireRunning();
-    const auto positions = quadCorners(rectangle.pos00(), rectangle.pos10(), rectangle.pos01(), rectangle.pos11());
-    const auto texCoords = quadCorners(uv.pos00(), uv.pos10(), uv.pos01(), uv.pos11());
-    Vertex* out = append(6);
-    for (int i = 0; i < 6; ++i) {
-        vec2 p = positions[i];
-        out[i] = {{m[0][0] * p.x + m[0][1] * p.y + m[0][2], m[1][0] * p.x + m[1][1] * p.y + m[1][2]}, texCoords[i],
-                  color};
-    }
+    // Row by row: x' = m00 x + m01 y + m02, y' = m10 x + m11 y + m12; the last row is not used.
+    auto apply = [&m](vec2 p) {
+        return vec2{m[0][0] * p.x + m[0][1] * p.y + m[0][2], m[1][0] * p.x + m[1][1] * p.y + m[1][2]};
+    };
+    writeQuad(append(6), {apply(rectangle.pos00()), uv.pos00(), color}, {apply(rectangle.pos10()), uv.pos10(), color},
+              {apply(rectangle.pos01()), uv.pos01(), color}, {apply(rectangle.pos11()), uv.pos11(), color});
 }
 
 template <std::uint32_t N>
-void SpriteBatchImpl<N>::drawRectangle(Rectangle rectangle, Rectangle uv, float rotation, DrawOrigin origin,
-                                       vec2 originOffset, vec4 color) {
+void SpriteBatchImpl<N>::drawRectangle(const Rectangle& rectangle, const Rectangle& uv, float rotation, DrawOrigin origin,
+                                       vec2 originOffset, const vec4& color) {
     requireRunning();
     auto bits = std::uint32_t(origin);
     // The anchor inside the rectangle; the unused values 3 and 12 anchor like 0.
@@ -317,14 +318,12 @@ void SpriteBatchImpl<N>::drawRectangle(Rectangle rectangle, Rectangle uv, float 
                 (bits & 12) == 4 ? rectangle.height * 0.5f : (bits & 12) == 8 ? rectangle.height : 0.0f};
     vec2 pivot = rectangle.pos00() + anchor - originOffset;
     float s = std::sin(rotation), c = std::cos(rotation);
-    const auto positions = quadCorners(rectangle.pos00(), rectangle.pos10(), rectangle.pos01(), rectangle.pos11());
-    const auto texCoords = quadCorners(uv.pos00(), uv.pos10(), uv.pos01(), uv.pos11());
-    Vertex* out = append(6);
-    for (int i = 0; i < 6; ++i) {
-        vec2 d = positions[i] - pivot;
-        vec2 turned{d.x * c - d.y * s, d.x * s + d.y * c};
-        out[i] = {pivot + turned - anchor, texCoords[i], color};
-    }
+    auto place = [&](vec2 corner) {
+        vec2 d = corner - pivot;
+        return pivot + vec2{d.x * c - d.y * s, d.x * s + d.y * c} - anchor;
+    };
+    writeQuad(append(6), {place(rectangle.pos00()), uv.pos00(), color}, {place(rectangle.pos10()), uv.pos10(), color},
+              {place(rectangle.pos01()), uv.pos01(), color}, {place(rectangle.pos11()), uv.pos11(), color});
 }
 
 template <std::uint32_t N>
