@@ -45,9 +45,9 @@ struct VoiceSound {
 };
 
 const VoiceSound& soundOf(Voice voice) {
-    static const VoiceSound bass{{0.006, 0.25, 0.55, 0.08}, 0.42, 0.0, 0.0};
+    static const VoiceSound bass{{0.006, 0.25, 0.55, 0.08}, 0.36, 0.0, 0.0};
     static const VoiceSound chord{{0.005, 0.12, 0.45, 0.07}, 0.085, 0.35, 0.5};
-    static const VoiceSound lead{{0.025, 0.2, 0.7, 0.1}, 0.30, -0.2, 1.0};
+    static const VoiceSound lead{{0.025, 0.2, 0.7, 0.1}, 0.32, -0.2, 1.0};
     static const VoiceSound bell{{0.002, 0.05, 1.0, 0.12}, 0.12, 0.15, 1.0};
     switch (voice) {
     case Voice::bass: return bass;
