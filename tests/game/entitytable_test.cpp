@@ -51,5 +51,120 @@ TEST(EntityTable, MaskValues) {
     EXPECT_EQ(CollisionComponent::enemyShot, 1u);
 }
 
+TEST(EntityTable, PutEntityGivesGrowingIdsAndWritesInOrder) {
+    World w;
+    const std::uint32_t first = Entity::counter;
+    const Entity player = w.putEntity(PositionComponent{{3, 4}}, ComplexDisplayComponent{}, HealthComponent{3, 3},
+                                      CollisionComponent{});
+    const Entity toast = w.putEntity(true, DisplayComponent{}, PositionComponent{});
+    const Entity shot = w.putEntity(false, PositionComponent{}, ComplexDisplayComponent{});
+    EXPECT_EQ(player.id, first);
+    EXPECT_EQ(toast.id, first + 1);
+    EXPECT_EQ(shot.id, first + 2);
+    EXPECT_EQ(Entity::counter, first + 3);
+
+    EXPECT_EQ(player.components, 0b11101u);
+    EXPECT_FALSE(player.dead());
+    EXPECT_EQ(toast.components, Entity::deadBit | 0b00011u);
+    EXPECT_TRUE(toast.dead());
+    EXPECT_EQ(shot.components, 0b00101u);
+
+    ASSERT_EQ(w.entities.size(), 3u);
+    EXPECT_EQ(w.entities[0].read<PositionComponent>().position, (vec2{3, 4}));
+    EXPECT_EQ(w.entities[0].read<HealthComponent>().hp, 3);
+    EXPECT_EQ(w.getEntity(toast), 1);
+}
+
+TEST(EntityTable, GetAndForceFollowTheMask) {
+    WorldEntity record;
+    EXPECT_EQ(record.get<HealthComponent>(), nullptr);
+    record.write(HealthComponent{5, 4});
+    ASSERT_NE(record.get<HealthComponent>(), nullptr);
+    EXPECT_EQ(record.get<HealthComponent>()->hp, 4);
+    record.force<HealthComponent>().hp = 2;
+    EXPECT_EQ(record.read<HealthComponent>().hp, 2);
+    EXPECT_TRUE(record.entity.hasComponentIndex(4));
+    EXPECT_FALSE(record.entity.hasComponentIndex(0));
+}
+
+TEST(EntityTableDeathTest, ForceOfAnAbsentComponentStops) {
+    WorldEntity record;
+    EXPECT_EXIT(record.force<PositionComponent>(), ::testing::ExitedWithCode(1), "Assertion failure");
+}
+
+TEST(EntityTable, DeadFlagSetterReturnsItsValue) {
+    Entity e(7);
+    EXPECT_TRUE(e.dead(true));
+    EXPECT_EQ(e.components, Entity::deadBit);
+    EXPECT_FALSE(e.dead(false));
+    EXPECT_EQ(e.components, 0u);
+}
+
+TEST(EntityTable, LookupsOfAbsentIds) {
+    World w;
+    int edits = 0;
+    const auto count = [&](WorldEntity&) { ++edits; };
+    w.editEntity(Entity(0), count);  // empty table
+    EXPECT_LT(w.getEntity(Entity(0)), 0);
+
+    const Entity a = w.putEntity(PositionComponent{});
+    w.editEntity(Entity(a.id + 1), count);  // above the last id
+    EXPECT_EQ(edits, 0);
+    EXPECT_LT(w.getEntity(Entity(a.id + 1)), 0);
+    w.editEntity(a, count);
+    EXPECT_EQ(edits, 1);
+}
+
+TEST(EntityTable, IdBetweenStoredIdsIsAbsent) {
+    World w;
+    const Entity a = w.putEntity(PositionComponent{});
+    Entity::counter += 5;  // ids never skip in the game; the lookup must cope
+    const Entity b = w.putEntity(PositionComponent{});
+    EXPECT_EQ(w.getEntity(a), 0);
+    EXPECT_EQ(w.getEntity(b), 1);
+    EXPECT_LT(w.getEntity(Entity(a.id + 2)), 0);
+}
+
+TEST(EntityTableDeathTest, IdsOutOfOrderStop) {
+    EXPECT_EXIT(
+        {
+            World w;
+            w.putEntity(PositionComponent{});
+            Entity::counter -= 1;
+            w.putEntity(PositionComponent{});
+        },
+        ::testing::ExitedWithCode(1), "entity ids must be linearly growing!");
+}
+
+TEST(EntityTable, EditThatCreatesEntitiesKeepsItsRecord) {
+    // A parent firing children from inside its own edit: the table grows by
+    // many blocks while the edit still holds the parent's record.
+    World w;
+    const Entity parent = w.putEntity(PositionComponent{{1, 2}});
+    std::vector<Entity> children;
+    w.editEntity(parent, [&](WorldEntity& record) {
+        for (int i = 0; i < 1000; ++i) {
+            children.push_back(w.putEntity(true, PositionComponent{record.read<PositionComponent>().position}));
+            record.force<PositionComponent>().position.x += 1;
+        }
+    });
+    ASSERT_EQ(w.entities.size(), 1001u);
+    EXPECT_EQ(w.entities[0].read<PositionComponent>().position, (vec2{1001, 2}));
+    EXPECT_EQ(w.entities[1000].read<PositionComponent>().position, (vec2{1000, 2}));
+    for (std::size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(w.getEntity(children[i]), static_cast<std::int64_t>(i + 1));
+}
+
+TEST(EntityTable, ProcessWideWorldAndEditEntity) {
+    const Entity e = world.putEntity(PositionComponent{{5, 6}});
+    bool seen = false;
+    editEntity(e, [&](WorldEntity& record) {
+        seen = true;
+        record.entity.dead(true);
+    });
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(world.entities[static_cast<std::size_t>(world.getEntity(e))].entity.dead());
+}
+
 } // namespace
 } // namespace game
