@@ -1,0 +1,360 @@
+#include "game/level.h"
+
+#include "game/entities/builder.h"
+#include "game/components.h"
+#include "game/history.h"
+#include "game/world.h"
+#include "platform/json.h"
+#include "platform/utf8.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace game {
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+std::string_view stripFront(std::string_view text) {
+    while (!text.empty()) {
+        platform::DecodedCodePoint first = platform::decodeUtf8(text, 0);
+        if (!first.valid || !platform::isUnicodeWhiteSpace(first.codePoint))
+            break;
+        text.remove_prefix(first.length);
+    }
+    return text;
+}
+
+// Words end at the first U+0020 only: a tab belongs to the word.
+std::string_view firstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
+
+std::string_view textAfterWord(std::string_view text) {
+    std::size_t space = text.find(' ');
+    return space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+}
+
+// Decimal notation only, the whole text: no "inf", "nan" or hexadecimal
+// spellings, which std::from_chars would take.
+double toDouble(std::string_view text) {
+    std::string_view digits = text;
+    if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-')
+        digits.remove_prefix(1);
+    bool decimal = !digits.empty() && digits.find_first_not_of("0123456789+-.eE") == std::string_view::npos;
+    double value = 0;
+    auto end = digits.data() + digits.size();
+    auto [stop, error] = std::from_chars(digits.data(), end, value, std::chars_format::general);
+    if (!decimal || error != std::errc() || stop != end)
+        platform::raise("Not a number: '" + std::string(text) + "'");
+    return value;
+}
+
+void syntaxError(std::int32_t lineNo, std::string_view message) {
+    std::cerr << "Syntax error in line " << lineNo << message << '\n';
+}
+
+void contentError(std::int32_t lineNo, std::string_view message) {
+    std::cerr << "Error in line " << lineNo << message << '\n';
+}
+
+void notFound(std::int32_t lineNo, std::string_view name) {
+    std::cerr << "Error in line " << lineNo << ": Could not find generator '" << name << "'\n";
+}
+
+// Whether `target` is `from` or one of the builders that `from`'s shots fire,
+// at any depth. The graph has no cycle (the bullets statement refuses them),
+// but it may share children, so each builder is walked once.
+bool reaches(const GenericEntityBuilder* from, const GenericEntityBuilder* target) {
+    std::unordered_set<const GenericEntityBuilder*> seen;
+    std::vector<const GenericEntityBuilder*> pending{from};
+    while (!pending.empty()) {
+        const GenericEntityBuilder* builder = pending.back();
+        pending.pop_back();
+        if (builder == target)
+            return true;
+        if (!seen.insert(builder).second)
+            continue;
+        for (const auto& child : builder->bullets)
+            pending.push_back(child.get());
+    }
+    return false;
+}
+
+// A wait counts as finished from START + LENGTH on. The trigger that says so
+// can be unstarted by a rewind that stops between the event's time and that
+// moment; the event then stays fired, so the trigger is put again to count when
+// the clock gets there anew. Each firing of the event starts a new generation,
+// and triggers of an earlier one do nothing.
+struct WaitState {
+    std::uint64_t generation = 0;
+};
+
+void putWaitTrigger(const std::weak_ptr<Section::Event>& event, double at, const std::shared_ptr<WaitState>& state,
+                    std::uint64_t generation) {
+    auto redo = [event, state, generation] {
+        if (auto held = event.lock(); held && state->generation == generation)
+            held->finished = true;
+    };
+    auto undo = [event, at, state, generation] {
+        auto held = event.lock();
+        if (!held || state->generation != generation)
+            return;
+        held->finished = false;
+        putWaitTrigger(event, at, state, generation);
+    };
+    world.put(History::makeTrigger(at, undo, redo, History::none, 1));
+}
+
+Section::Event::Action waitAction(double start, double length) {
+    return [start, length, state = std::make_shared<WaitState>()](Section::Event& event) {
+        if (length == std::numeric_limits<double>::infinity()) {
+            std::cout << "endless wait (level won't terminate)" << std::endl;
+            return;
+        }
+        ++state->generation;
+        putWaitTrigger(event.weak_from_this(), event.sectionStart + start + length, state, state->generation);
+    };
+}
+
+Section::Event::Action toastAction(double start, double length, Entity overlay, DisplayComponent display) {
+    return [start, length, overlay, display](Section::Event& event) {
+        auto show = [overlay] { editEntity(overlay, [](WorldEntity& record) { record.entity.dead(false); }); };
+        auto hide = [overlay] { editEntity(overlay, [](WorldEntity& record) { record.entity.dead(true); }); };
+        auto fade = [overlay, display](double progress, double) mutable {
+            double alpha = 1;
+            if (progress < 0.1)
+                alpha = progress / 0.1;
+            else if (progress > 0.9)
+                alpha = (1 - progress) / 0.1;
+            display.color = {1, 1, 1, static_cast<float>(alpha)};
+            editEntity(overlay, [&display](WorldEntity& record) {
+                record.write(display);
+                record.entity.dead(false);
+            });
+        };
+        world.put(History::makeSimple(event.sectionStart + start, length, hide, show, fade, History::none, 1));
+    };
+}
+
+const crunch::Crunch::Image* findImage(std::string_view name) { return findAtlasImage(name); }
+
+class Parser {
+public:
+    Level level;
+
+    void line(std::string_view text) {
+        ++_lineNo;
+        text = platform::trimUnicodeWhiteSpace(text);
+        if (text.empty() || text.starts_with('#'))
+            return;
+        using Statement = void (Parser::*)(std::string_view rest);
+        // Prefix tests in this order, without a separator after the keyword.
+        static constexpr std::pair<std::string_view, Statement> statements[] = {
+            {"generator", &Parser::generator}, {"bullets", &Parser::bullets}, {"unset", &Parser::unset},
+            {"push", &Parser::push},           {"patch", &Parser::patch},     {"spawn", &Parser::spawn},
+            {"wait", &Parser::wait},           {"toast", &Parser::toast},
+        };
+        for (auto [keyword, statement] : statements) {
+            if (text.starts_with(keyword)) {
+                (this->*statement)(stripFront(text.substr(keyword.size())));
+                return;
+            }
+        }
+        syntaxError(_lineNo, ": Unexpected statement, expected generator, bullets, unset or push");
+    }
+
+private:
+    GenericEntityBuilder* find(std::string_view name) {
+        auto found = _generators.find(std::string(name));
+        return found == _generators.end() ? nullptr : found->second.get();
+    }
+
+    // A timed statement needs a section to join.
+    Section* lastSection() {
+        if (level.sections.empty()) {
+            contentError(_lineNo, ": No section to add to, expected 'push section' before timed statements");
+            return nullptr;
+        }
+        return &level.sections.back();
+    }
+
+    void applyJson(GenericEntityBuilder& builder, std::string_view text) {
+        platform::Json json = platform::parseJson(text);
+        if (!json.is_object())
+            platform::raise("Error in line " + std::to_string(_lineNo) + ": generator changes must be a json object");
+        for (const auto& [key, value] : json.items())
+            builder.setJson(key, value);
+    }
+
+    void generator(std::string_view rest) {
+        std::string_view name = firstWord(rest);
+        std::string_view after = stripFront(textAfterWord(rest));
+        if (!after.starts_with("from")) {
+            syntaxError(_lineNo, ": Expected generator name to follow 'from'");
+            return;
+        }
+        std::string path(stripFront(after.substr(4)));
+        _generators[std::string(name)] = GenericEntityBuilder::fromFile(path);
+    }
+
+    void bullets(std::string_view rest) {
+        std::string_view target = firstWord(rest);
+        std::string_view child = textAfterWord(rest);
+        auto dst = _generators.find(std::string(target));
+        if (dst == _generators.end())
+            return notFound(_lineNo, target);
+        auto gen = _generators.find(std::string(child));
+        if (gen == _generators.end())
+            return notFound(_lineNo, child);
+        if (reaches(gen->second.get(), dst->second.get())) {
+            contentError(_lineNo, ": Generator '" + std::string(target) + "' would fire itself through '" +
+                                      std::string(child) + "'");
+            return;
+        }
+        dst->second->bullets.push_back(gen->second);
+    }
+
+    void unset(std::string_view rest) {
+        if (!rest.starts_with("generator")) {
+            syntaxError(_lineNo, ": Unknown directive to unset");
+            return;
+        }
+        if (_generators.erase(std::string(stripFront(rest.substr(9)))) == 0)
+            contentError(_lineNo, ": Trying to undefine non-existant generator");
+    }
+
+    void push(std::string_view rest) {
+        if (!rest.starts_with("section")) {
+            syntaxError(_lineNo, ": Unknown directive to push");
+            return;
+        }
+        level.sections.emplace_back();
+    }
+
+    void patch(std::string_view rest) {
+        std::string_view name = firstWord(rest);
+        GenericEntityBuilder* builder = find(name);
+        if (!builder)
+            return notFound(_lineNo, name);
+        applyJson(*builder, stripFront(textAfterWord(rest)));
+    }
+
+    void spawn(std::string_view rest) {
+        double time = parseDuration(rest, _lineNo);
+        std::string_view name = firstWord(rest);
+        auto found = _generators.find(std::string(name));
+        if (found == _generators.end())
+            return notFound(_lineNo, name);
+        std::string_view json = stripFront(textAfterWord(rest));
+        if (!json.empty())
+            applyJson(*found->second, json);
+        if (Section* section = lastSection())
+            section->events.push_back(std::make_shared<Section::Event>(time, found->second->store(), false));
+    }
+
+    void wait(std::string_view rest) {
+        double start = parseDuration(rest, _lineNo);
+        double length = parseDuration(rest, _lineNo);
+        if (std::isnan(start) || std::isnan(length))
+            return;
+        if (Section* section = lastSection())
+            section->events.push_back(std::make_shared<Section::Event>(start, waitAction(start, length), false));
+    }
+
+    void toast(std::string_view rest) {
+        double start = parseDuration(rest, _lineNo);
+        double length = parseDuration(rest, _lineNo);
+        if (std::isnan(start) || std::isnan(length))
+            return;
+        const crunch::Crunch::Image* image = findImage(rest);
+        if (!image) {
+            contentError(_lineNo, ": Could not find toast sprite");
+            return;
+        }
+        DisplayComponent display;
+        display.sprite = *image;
+        display.color = {1, 1, 1, 1};
+        display.scale = {0.5f, 0.5f};
+        PositionComponent place;
+        place.position = {(400 - 0.5f * static_cast<float>(image->width)) * 0.5f,
+                          304 - 0.5f * static_cast<float>(image->height) - 16};
+        Entity overlay = world.putEntity(true, display, place);
+        if (Section* section = lastSection())
+            section->events.push_back(
+                std::make_shared<Section::Event>(start, toastAction(start, length, overlay, display), false));
+    }
+
+    std::int32_t _lineNo = 0;
+    std::unordered_map<std::string, std::shared_ptr<GenericEntityBuilder>> _generators;
+};
+
+} // namespace
+
+Section::Event::Event(double time, Action call, bool finished)
+    : time(time), call(std::move(call)), finished(finished) {}
+
+double Section::now() const { return world.now() - startTime; }
+
+void Section::update() {
+    if (std::isnan(startTime)) {
+        startTime = world.now();
+        for (auto& event : events)
+            event->sectionStart = startTime;
+    }
+    if (world.speed > 0) {
+        while (index < static_cast<std::int32_t>(events.size()) && now() >= events[index]->time) {
+            std::shared_ptr<Event> event = events[index];
+            event->call(*event);
+            ++index;
+        }
+    } else {
+        while (index > 0 && events[index - 1]->time > now()) {
+            events[index - 1]->finished = false;
+            --index;
+        }
+    }
+}
+
+void Level::update() {
+    if (world.cleaning() || index >= static_cast<std::int32_t>(sections.size()))
+        return;
+    Section& section = sections[index];
+    section.update();
+    for (const auto& event : section.events)
+        if (!event->finished)
+            return;
+    ++index;
+    world.cleanHistory();
+}
+
+Level Level::parse(const std::vector<std::string>& lines) {
+    Parser parser;
+    for (const std::string& line : lines)
+        parser.line(line);
+    return std::move(parser.level);
+}
+
+double parseDuration(std::string_view& line, std::int32_t lineNo) {
+    std::string_view word = firstWord(line);
+    line = stripFront(textAfterWord(line));
+    if (word == "nan")
+        return notANumber;
+    if (word == "inf")
+        return std::numeric_limits<double>::infinity();
+    if (word.ends_with("ms"))
+        return toDouble(word.substr(0, word.size() - 2)) / 1000;
+    if (word.ends_with("s"))
+        return toDouble(word.substr(0, word.size() - 1));
+    syntaxError(lineNo, ": duration must end with s or ms");
+    return notANumber;
+}
+
+} // namespace game

@@ -1,0 +1,58 @@
+#pragma once
+
+// The level script: sections of timed events that fire as the world clock
+// reaches them and un-fire when it runs back before them.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+struct Section {
+    // Shared: the section's list, the history records an event puts and the
+    // death actions of what it spawned all refer to one event. Those that
+    // outlive the level hold it weakly.
+    struct Event : std::enable_shared_from_this<Event> {
+        using Action = std::function<void(Event&)>;
+
+        Event(double time, Action call, bool finished);
+
+        double time;      // seconds on the section clock; NaN or +inf never comes
+        Action call;
+        bool finished;
+        // The world time at which the holding section first ran, for the
+        // actions that place records on the world clock.
+        double sectionStart = std::numeric_limits<double>::quiet_NaN();
+    };
+
+    std::vector<std::shared_ptr<Event>> events;
+    std::int32_t index = 0;
+    double startTime = std::numeric_limits<double>::quiet_NaN();
+
+    double now() const;
+    void update();
+};
+
+struct Level {
+    std::vector<Section> sections;
+    std::int32_t index = 0;
+
+    // Reads a whole script, one entry per physical line without its newline.
+    // Content errors go to standard error and loading goes on; unreadable
+    // builder files, malformed JSON and unreadable numbers raise.
+    static Level parse(const std::vector<std::string>& lines);
+
+    void update();
+};
+
+// Takes the first word off `line` (which then starts at the next word) and
+// reads it as a duration in seconds: "nan", "inf", or a number followed by
+// "s" or "ms". Any other word is NaN after a syntax error naming `lineNo`.
+double parseDuration(std::string_view& line, std::int32_t lineNo);
+
+} // namespace game

@@ -1,0 +1,431 @@
+#include "game/entities/builder.h"
+
+#include "game/components.h"
+#include "game/scriptsupport.h"
+#include "game/systems/controls.h"
+#include "platform/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+using testsupport::image;
+using testsupport::resetGame;
+using testsupport::writeScratchFile;
+
+constexpr float nanf = std::numeric_limits<float>::quiet_NaN();
+constexpr float inff = std::numeric_limits<float>::infinity();
+
+std::shared_ptr<GenericEntityBuilder> builderOf(const std::string& json) {
+    return GenericEntityBuilder::fromJson(platform::parseJson(json, {.specialFloats = true}));
+}
+
+class BuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetGame({image("bullet", 8, 8), image("ufo", 32, 16)}); }
+
+    // The world record of a history entity's newest entity.
+    WorldEntity& recordOf(const BuiltEntity& entity) {
+        std::int64_t index = world.getEntity(entity.entity);
+        EXPECT_GE(index, 0);
+        return world.entities[static_cast<std::size_t>(index)];
+    }
+
+    // A parent spawned now from `parentJson`, whose entities fire `child`; the
+    // shots stop once the returned event is gone.
+    std::shared_ptr<Section::Event> spawnFiring(const std::string& parentJson,
+                                                const std::shared_ptr<GenericEntityBuilder>& child) {
+        auto parent = builderOf(parentJson);
+        parent->bullets.push_back(child);
+        auto event = std::make_shared<Section::Event>(0, parent->store(), false);
+        event->call(*event);
+        return event;
+    }
+
+    // A player at `position`, as the application makes it.
+    void putPlayer(vec2 position) {
+        PositionComponent place;
+        place.position = position;
+        controls.player = world.putEntity(place);
+    }
+};
+
+TEST_F(BuilderTest, EmptyObjectGivesTheNewBuilderValues) {
+    auto builder = builderOf("{}");
+    EXPECT_EQ(builder->sprite, crunch::Crunch::Image{});
+    EXPECT_TRUE(std::isnan(builder->position.x) && std::isnan(builder->position.y));
+    EXPECT_EQ(builder->offset, 0);
+    EXPECT_EQ(builder->length, 0);
+    EXPECT_EQ(builder->interval, 0);
+    EXPECT_EQ(builder->velocity, (vec2{0, 0}));
+    EXPECT_EQ(builder->interpolation, nullptr);
+    EXPECT_EQ(builder->scale, (vec2{1, 1}));
+    EXPECT_EQ(builder->color, (vec4{1, 1, 1, 1}));
+    EXPECT_TRUE(std::isnan(builder->rotation));
+    EXPECT_EQ(builder->maxHp, 0);
+    EXPECT_TRUE(std::isnan(builder->invulnTime));
+    EXPECT_EQ(builder->collision, 0u);
+    EXPECT_TRUE(builder->circles.empty());
+    EXPECT_TRUE(builder->bullets.empty());
+}
+
+// Bit-exact float comparison that lets NaN equal NaN.
+bool same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+bool same(vec2 a, vec2 b) { return same(a.x, b.x) && same(a.y, b.y); }
+
+TEST_F(BuilderTest, KeyTableWithTheReaderRules) {
+    using Check = std::function<bool(const GenericEntityBuilder&)>;
+    struct Case {
+        std::string json;  // one member
+        bool taken;
+        std::string error; // the line on standard error
+        Check check;
+    };
+    const GenericEntityBuilder fresh;
+    auto hp = [](std::int32_t v) -> Check { return [v](const auto& b) { return b.maxHp == v; }; };
+    auto mask = [](std::uint32_t v) -> Check { return [v](const auto& b) { return b.collision == v; }; };
+    auto unchanged = [&fresh](const GenericEntityBuilder& b) {
+        return b.maxHp == fresh.maxHp && b.collision == fresh.collision && b.color == fresh.color &&
+               b.scale == fresh.scale && same(b.position, fresh.position) && b.velocity == fresh.velocity &&
+               b.length == fresh.length && b.offset == fresh.offset && b.interval == fresh.interval &&
+               same(b.rotation, fresh.rotation) && b.sprite == fresh.sprite && b.interpolation == nullptr &&
+               b.circles.empty() && std::isnan(b.invulnTime);
+    };
+    const std::string masks = R"("none", "player", "enemyGeneric", "playerShot", "enemyShot")";
+    const std::string curves = R"("linear", "quadratic", "cubic", "quartic", "quintic", "boss1")";
+    const Case cases[] = {
+        {R"({"hp": 3})", true, "", hp(3)},
+        {R"({"max_hp": 2.7})", true, "", hp(2)},
+        {R"({"hp": -1.5})", true, "", hp(-1)},
+        {R"({"hp": 1e10})", true, "", hp(std::numeric_limits<std::int32_t>::min())},
+        {R"({"hp": "NaN"})", true, "", hp(std::numeric_limits<std::int32_t>::min())},
+        {R"({"hp": "-Infinite"})", true, "", hp(std::numeric_limits<std::int32_t>::min())},
+        {R"({"hp": 4294967297})", true, "", hp(1)},
+        {R"({"hp": 9223372036854775809})", true, "", hp(1)},
+        {R"({"hp": "3"})", false, "hp property only accepts numeric values\n", unchanged},
+        {R"({"max_hp": true})", false, "max_hp property only accepts numeric values\n", unchanged},
+        {R"({"mask": "playerShot"})", true, "", mask(0xFFFFFFFE)},
+        {R"({"type": "player"})", true, "", mask(1)},
+        {R"({"mask": "enemyShot"})", true, "", mask(1)},
+        {R"({"mask": "enemyGeneric"})", true, "", mask(2)},
+        {R"({"mask": -2})", true, "", mask(0xFFFFFFFE)},
+        {R"({"mask": 4294967298})", true, "", mask(2)},
+        {R"({"mask": 2.0})", false, "mask property only accepts int/string values\n", unchanged},
+        {R"({"type": 18446744073709551615})", false, "type property only accepts int/string values\n", unchanged},
+        {R"({"mask": "PlayerShot"})", false, "'PlayerShot' is not a valid mask value. Valid values are: " + masks + "\n",
+         unchanged},
+        {R"({"type": "players"})", false, "'players' is not a valid type value. Valid values are: " + masks + "\n",
+         unchanged},
+        {R"({"color": [0.5, 1, 0, 1]})", true, "", [](const auto& b) { return b.color == vec4{0.5f, 1, 0, 1}; }},
+        {R"({"color": [1, 2, 3]})", false, "color property expected 4-size array but got 3-size array\n", unchanged},
+        {R"({"color": "red"})", false, "color property only accepts array values\n", unchanged},
+        {R"({"color": [1, "x", 2, 3]})", false, "color property must consist entirely out of numbers\n", unchanged},
+        {R"({"color": [1, 9223372036854775808, 0, 0]})", false,
+         "color property must consist entirely out of numbers\n", unchanged},
+        {R"({"itime": 0.5})", true, "", [](const auto& b) { return b.invulnTime == 0.5; }},
+        {R"({"invuln_time": 2})", true, "", [](const auto& b) { return b.invulnTime == 2; }},
+        {R"({"invulnerability_time": 9223372036854775808})", true, "",
+         [](const auto& b) { return b.invulnTime == 9223372036854775808.0; }},
+        {R"({"scale": [2, 3]})", true, "", [](const auto& b) { return b.scale == vec2{2, 3}; }},
+        {R"({"position": [1, 2, 3]})", false, "position property expected 2-size array but got 3-size array\n",
+         unchanged},
+        {R"({"position": [1e300, -7]})", true, "", [](const auto& b) { return b.position == vec2{inff, -7}; }},
+        {R"({"velocity": ["NaN", 1]})", true, "", [](const auto& b) { return same(b.velocity, vec2{nanf, 1}); }},
+        {R"({"velocity": ["nan", 1]})", false, "velocity property must consist entirely out of numbers\n",
+         unchanged},
+        {R"({"length": 5})", true, "", [](const auto& b) { return b.length == 5; }},
+        {R"({"length": "Infinite"})", false, "length property only accepts finite numbers\n", unchanged},
+        {R"({"offset": "NaN"})", false, "offset property only accepts finite numbers\n", unchanged},
+        {R"({"offset": -1})", true, "", [](const auto& b) { return b.offset == -1; }},
+        {R"({"interval": 0.25})", true, "", [](const auto& b) { return b.interval == 0.25; }},
+        {R"({"interval": 0})", false, "interval property only accepts positive numbers\n", unchanged},
+        {R"({"interval": -0.5})", false, "interval property only accepts positive numbers\n", unchanged},
+        {R"({"interval": "-Infinite"})", false, "interval property only accepts finite numbers\n", unchanged},
+        {R"({"interval": "1"})", false, "interval property only accepts numeric values\n", unchanged},
+        {R"({"rotation": 0})", true, "", [](const auto& b) { return b.rotation == 0; }},
+        {R"({"rotation": "NaN"})", true, "", [](const auto& b) { return std::isnan(b.rotation); }},
+        {R"({"rotation": -1e300})", true, "", [](const auto& b) { return b.rotation == -inff; }},
+        {R"({"rotation": "0"})", false, "rotation property only accepts numeric values\n", unchanged},
+        {R"({"sprite": "bullet"})", true, "",
+         [](const auto& b) { return b.sprite.name == "bullet" && b.sprite.width == 8; }},
+        {R"({"sprite": "NaN"})", false, "sprite property only accepts string values\n", unchanged},
+        {R"({"sprite": 3})", false, "sprite property only accepts string values\n", unchanged},
+        {R"({"sprite": "bullet "})", false, "Could not find sprite bullet \n", unchanged},
+        {R"({"interpolation": "cubic"})", true, "", [](const auto& b) { return b.interpolation == interp_cubic; }},
+        {R"({"interpolation": "boss1"})", true, "", [](const auto& b) { return b.interpolation == interp_boss1; }},
+        {R"({"interpolation": "Cubic"})", false,
+         "unknown interpolation property 'Cubic', only accepts " + curves + "\n", unchanged},
+        {R"({"interpolation": 5})", false, "interpolation property only accepts strings\n", unchanged},
+        {R"({"circle": {"radius": 4, "center": [1, 2], "mask": "player"}})", true, "",
+         [](const auto& b) {
+             return b.circles.size() == 1 && b.circles[0].radius == 4 && b.circles[0].center == vec2{1, 2} &&
+                    b.circles[0].mask == 1;
+         }},
+        {R"({"circle": {"offset": [3, 4], "size": 2}})", true, "ignoring unknown circle property: size\n",
+         [](const auto& b) {
+             return b.circles.size() == 1 && b.circles[0].center == vec2{3, 4} && b.circles[0].radius == 0;
+         }},
+        {R"({"circle": {"mask": 2.0, "radius": "x"}})", true,
+         "mask property only accepts int/string values\nradius property only accepts numeric values\n",
+         [](const auto& b) { return b.circles.size() == 1 && b.circles[0].mask == 0 && b.circles[0].radius == 0; }},
+        {R"({"circle": 5})", false, "circle property only accepts object values\n", unchanged},
+        {R"({"circles": [5, {"radius": 4}]})", true, "circle property only accepts object values\n",
+         [](const auto& b) {
+             return b.circles.size() == 1 && b.circles[0].radius == 4 && b.circles[0].center == vec2{0, 0} &&
+                    b.circles[0].mask == 0;
+         }},
+        {R"({"circles": null})", true, "", unchanged},
+        {R"({"circles": 3})", false, "circles property only accepts arrays of objects or null\n", unchanged},
+        {R"({"colour": [1, 1, 1, 1]})", false, "Ignoring unknown entity builder property: colour\n", unchanged},
+        {R"({"HP": 3})", false, "Ignoring unknown entity builder property: HP\n", unchanged},
+    };
+    for (const auto& c : cases) {
+        platform::Json member = platform::parseJson(c.json, {.specialFloats = true});
+        ASSERT_EQ(member.size(), 1u) << c.json;
+        GenericEntityBuilder builder;
+        ::testing::internal::CaptureStderr();
+        bool taken = builder.setJson(member.begin().key(), member.begin().value());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error) << c.json;
+        EXPECT_EQ(taken, c.taken) << c.json;
+        EXPECT_TRUE(c.check(builder)) << c.json;
+    }
+}
+
+TEST_F(BuilderTest, RefusedValueKeepsThePreviousOne) {
+    auto builder = builderOf(R"({"hp": 4, "interval": 0.5, "color": [0, 0, 0, 1]})");
+    ::testing::internal::CaptureStderr();
+    builder->setJson("hp", "x");
+    builder->setJson("interval", 0);
+    builder->setJson("color", platform::Json::array({1, 2}));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(builder->maxHp, 4);
+    EXPECT_EQ(builder->interval, 0.5);
+    EXPECT_EQ(builder->color, (vec4{0, 0, 0, 1}));
+}
+
+TEST_F(BuilderTest, CirclesReplaceTheListAndANinthIsRefused) {
+    auto builder = builderOf(R"({"circle": {"radius": 1}})");
+    builder->setJson("circles", platform::Json::array());
+    EXPECT_TRUE(builder->circles.empty());
+
+    platform::Json nine = platform::Json::array();
+    for (int i = 0; i < 9; ++i)
+        nine.push_back({{"radius", i + 1}});
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(builder->setJson("circles", nine));
+    EXPECT_FALSE(builder->setJson("circle", {{"radius", 10}}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "circle property refused: an entity holds at most 8 circles\n"
+              "circle property refused: an entity holds at most 8 circles\n");
+    ASSERT_EQ(builder->circles.size(), 8u);
+    EXPECT_EQ(builder->circles.back().radius, 8);
+
+    // The eight reach the entity.
+    auto entity = builder->build();
+    const auto& circles = recordOf(*entity).read<CollisionComponent>().circles;
+    EXPECT_EQ(circles[7].radius, 8);
+}
+
+TEST_F(BuilderTest, FilesMustHoldOneJsonObject) {
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"[1, 2]", false},
+        {"7", false},
+        {"\"NaN\"", false},
+        {"{", false},
+        {"{\"hp\": 2} and text after", true},
+        {"{\"sprite\": \"\xc3\xa9\"}", true},
+        {"{\"hp\": 2}\n\xff", false}, // not UTF-8
+    };
+    for (const auto& c : cases) {
+        std::string path = writeScratchFile("builder_file.json", c.text);
+        ::testing::internal::CaptureStderr();
+        if (c.accepted) {
+            EXPECT_NO_THROW(GenericEntityBuilder::fromFile(path)) << c.text;
+        } else {
+            EXPECT_THROW(GenericEntityBuilder::fromFile(path), platform::Exception) << c.text;
+        }
+        ::testing::internal::GetCapturedStderr();
+    }
+    try {
+        GenericEntityBuilder::fromFile(writeScratchFile("builder_file.json", "[]"));
+    } catch (const platform::Exception& failure) {
+        EXPECT_EQ(failure.message(), "entity builder file must be a json object");
+    }
+    EXPECT_THROW(GenericEntityBuilder::fromFile(writeScratchFile("builder_file.json", "") + ".absent"),
+                 platform::Exception);
+    EXPECT_EQ(GenericEntityBuilder::fromFile(writeScratchFile("builder_file.json", "{\"hp\": 2} {\"hp\": 3}"))->maxHp,
+              2);
+}
+
+TEST_F(BuilderTest, BuildPutsADeadEntityWithTheBuildersValues) {
+    auto builder = builderOf(R"({"sprite": "ufo", "position": [10, 20], "velocity": [100, 0], "length": 2,
+        "offset": 0.5, "hp": 3, "itime": 0.25, "type": "enemyGeneric", "rotation": 0, "scale": [2, 2],
+        "circles": [{"radius": 5, "mask": "player", "center": [1, 0]}]})");
+    auto entity = builder->build();
+    WorldEntity& record = recordOf(*entity);
+    EXPECT_TRUE(record.entity.dead());
+    EXPECT_EQ(record.read<PositionComponent>().position, (vec2{10, 20}));
+    auto display = record.read<ComplexDisplayComponent>();
+    EXPECT_EQ(display.sprite.name, "ufo");
+    EXPECT_EQ(display.scale, (vec2{2, 2}));
+    EXPECT_EQ(display.rotation, 0);
+    auto health = record.get<HealthComponent>();
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(health->hp, 3);
+    EXPECT_EQ(health->maxHp, 3);
+    EXPECT_EQ(health->invulnerabilityTime, 0.25);
+    auto collision = record.read<CollisionComponent>();
+    EXPECT_EQ(collision.type, 2u);
+    EXPECT_EQ(collision.circles[0].radius, 5);
+    EXPECT_EQ(collision.circles[0].mask, 1u);
+
+    // Life from 0.5 to 2.5, along a straight path.
+    world.update(1.5);
+    WorldEntity& alive = recordOf(*entity);
+    EXPECT_FALSE(alive.entity.dead());
+    EXPECT_EQ(alive.read<PositionComponent>().position, (vec2{110, 20}));
+    world.update(1.1);
+    EXPECT_TRUE(recordOf(*entity).entity.dead());
+}
+
+TEST_F(BuilderTest, DefaultsGiveDefaultHealthAndNoneBelowZero) {
+    auto plain = builderOf(R"({"position": [0, 0], "length": 1})")->build();
+    auto health = recordOf(*plain).get<HealthComponent>();
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(health->maxHp, 1);
+    EXPECT_EQ(health->hp, 0);
+    EXPECT_EQ(health->invulnerabilityTime, 0.1);
+    auto without = builderOf(R"({"position": [0, 0], "length": 1, "hp": -1})")->build();
+    EXPECT_EQ(recordOf(*without).get<HealthComponent>(), nullptr);
+}
+
+TEST_F(BuilderTest, StoreFreezesTheBlueprintAndSpawnsAnewEachFiring) {
+    auto builder = builderOf(R"({"position": [1, 2], "length": 3, "hp": 2})");
+    auto spawn = builder->store();
+    builder->setJson("position", platform::Json::array({50, 60}));
+    builder->setJson("hp", 9);
+    auto event = std::make_shared<Section::Event>(0, spawn, false);
+
+    event->call(*event);
+    event->call(*event);
+    ASSERT_EQ(world.entities.size(), 2u);
+    for (const auto& record : world.entities) {
+        EXPECT_EQ(record.read<PositionComponent>().position, (vec2{1, 2}));
+        EXPECT_EQ(record.read<HealthComponent>().hp, 2);
+    }
+}
+
+TEST_F(BuilderTest, DeathFinishesTheEventAndEndsTheLifeEarly) {
+    auto builder = builderOf(R"({"position": [0, 0], "length": 10, "hp": 2})");
+    auto event = std::make_shared<Section::Event>(0, builder->store(), false);
+    event->call(*event);
+    world.update(1);
+    auto& record = world.entities.back();
+    ASSERT_FALSE(record.entity.dead());
+    EXPECT_FALSE(event->finished);
+
+    record.force<HealthComponent>().gotHit(record, 2, true);
+    world.update(0.5);
+    EXPECT_TRUE(world.entities.back().entity.dead());
+    EXPECT_TRUE(event->finished);
+    // The life record ended at the kill, so nothing runs after the next step.
+    world.update(0.1);
+    EXPECT_EQ(world.eventStartIndex(), world.eventEndIndex());
+}
+
+TEST_F(BuilderTest, ChildShotsFireAtTheirIntervalAimedAtThePlayer) {
+    putPlayer({0, 16});
+    auto child = builderOf(R"({"velocity": [50, 0], "interval": 0.5, "length": 5, "offset": 0})");
+    auto event = spawnFiring(R"({"position": [100, 0], "length": 10})", child);
+
+    std::vector<double> shots;
+    std::size_t seen = world.entities.size();
+    for (int frame = 0; frame < 120; ++frame) {
+        world.update(1.0 / 60);
+        if (world.entities.size() > seen) {
+            shots.push_back(world.now());
+            seen = world.entities.size();
+        }
+    }
+    ASSERT_GE(shots.size(), 3u);
+    EXPECT_NEAR(shots[0], 0.5, 1.0 / 60 + 1e-9);
+    EXPECT_NEAR(shots[1] - shots[0], 0.5, 1.0 / 60 + 1e-9);
+    EXPECT_NEAR(shots[2] - shots[1], 0.5, 1.0 / 60 + 1e-9);
+
+    // The shot starts under its parent and flies straight at the player, at
+    // (0, 16) from (100, 16): to the left.
+    auto display = world.entities.back().read<ComplexDisplayComponent>();
+    EXPECT_NEAR(std::abs(display.rotation), 3.14159265f, 1e-5);
+    EXPECT_EQ(child->position, (vec2{100, 16}));
+    EXPECT_EQ(child->velocity, (vec2{50, 0}));
+    EXPECT_EQ(child->offset, 0);
+}
+
+TEST_F(BuilderTest, ChildWithARotationKeepsItsVelocity) {
+    putPlayer({0, 300});
+    auto child = builderOf(R"({"velocity": [0, -30], "rotation": 0, "interval": 0.5, "length": 5})");
+    auto event = spawnFiring(R"({"position": [100, 0], "length": 10})", child);
+    world.update(0.1);
+    world.update(0.45);
+    world.update(1);
+    std::vector<vec2> positions;
+    for (const auto& record : world.entities)
+        positions.push_back(record.read<PositionComponent>().position);
+    // player, parent, first shot: fired at 0.5 from (100, 16), up at 30 units a second.
+    ASSERT_GE(positions.size(), 3u);
+    EXPECT_NEAR(positions[2].x, 100, 1e-4);
+    EXPECT_NEAR(positions[2].y, 16 - 30 * (world.now() - 0.55), 1.0);
+}
+
+TEST_F(BuilderTest, AimWithoutAPlayerIsStraightLeft) {
+    controls.player = Entity(12345);
+    auto child = builderOf(R"({"velocity": [50, 0], "interval": 0.5, "length": 5})");
+    auto event = spawnFiring(R"({"position": [100, 0], "length": 10})", child);
+    world.update(0.6);
+    world.update(0.4);
+    ASSERT_EQ(world.entities.size(), 2u);
+    vec2 position = world.entities.back().read<PositionComponent>().position;
+    EXPECT_LT(position.x, 100);
+    EXPECT_NEAR(position.y, 16, 1e-3);
+}
+
+TEST_F(BuilderTest, ChildWhoseFirstShotPrecedesItsParentsLifeNeverFires) {
+    auto child = builderOf(R"({"velocity": [50, 0], "interval": 0.5, "length": 5})");
+    auto event = spawnFiring(R"({"position": [100, 0], "length": 10, "offset": 2})", child);
+    for (int frame = 0; frame < 300; ++frame)
+        world.update(1.0 / 60);
+    EXPECT_EQ(world.entities.size(), 1u);
+}
+
+TEST_F(BuilderTest, RewindPastAShotStopsTheChain) {
+    auto child = builderOf(R"({"velocity": [50, 0], "interval": 0.5, "length": 5})");
+    auto event = spawnFiring(R"({"position": [100, 0], "length": 10})", child);
+    for (int frame = 0; frame < 40; ++frame)
+        world.update(1.0 / 40); // 1 s: shots at 0.5 and 1
+    std::size_t shots = world.entities.size() - 1;
+    ASSERT_GE(shots, 1u);
+    world.speed = -1;
+    world.update(0.6); // before the first shot: its life is unstarted, it dies
+    EXPECT_TRUE(event->finished);
+    world.speed = 1;
+    std::size_t before = world.entities.size();
+    for (int frame = 0; frame < 80; ++frame)
+        world.update(1.0 / 40);
+    EXPECT_EQ(world.entities.size(), before);
+}
+
+} // namespace
+} // namespace game

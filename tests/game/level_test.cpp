@@ -1,0 +1,385 @@
+#include "game/level.h"
+
+#include "game/components.h"
+#include "game/scriptsupport.h"
+#include "platform/failure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace game {
+namespace {
+
+using testsupport::image;
+using testsupport::resetGame;
+using testsupport::writeScratchFile;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+class LevelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetGame({image("boss_label", 192, 48), image("bullet", 8, 8)});
+        // Lives 4 seconds from its spawn.
+        builderFile = writeScratchFile("level_bullet.json", R"({"position": [10, 20], "length": 4})");
+    }
+
+    // The script `body` after two builders and the first section, so that
+    // its first line is line 5.
+    std::vector<std::string> script(std::vector<std::string> body) {
+        std::vector<std::string> lines{"# level under test", "generator a from " + builderFile,
+                                       "generator b from " + builderFile, "push section"};
+        lines.insert(lines.end(), body.begin(), body.end());
+        return lines;
+    }
+
+    // Moves the world clock and then the level, as a frame of the game does.
+    void frame(Level& level, double worldSeconds) {
+        world.speed = worldSeconds < 0 ? -1 : 1;
+        world.update(std::abs(worldSeconds));
+        level.update();
+    }
+
+    void goTo(Level& level, double time) { frame(level, time - world.now()); }
+
+    std::string builderFile;
+};
+
+std::string describe(const Level& level) {
+    std::ostringstream out;
+    for (const auto& section : level.sections) {
+        out << (&section == &level.sections.front() ? "" : " ") << '[';
+        for (const auto& event : section.events)
+            out << (&event == &section.events.front() ? "" : " ") << event->time;
+        out << ']';
+    }
+    return out.str();
+}
+
+TEST(ParseDuration, ReadsUnitsAndTakesOneWord) {
+    struct Case {
+        std::string text;
+        double seconds;
+        std::string rest;
+        std::string error;
+    };
+    const std::string unit = "Syntax error in line 7: duration must end with s or ms\n";
+    const Case cases[] = {
+        {"250ms next", 0.25, "next", ""},
+        {"1.5s", 1.5, "", ""},
+        {"-2s  x y", -2, "x y", ""},
+        {"+3s", 3, "", ""},
+        {"1e3ms", 1, "", ""},
+        {"0s", 0, "", ""},
+        {"inf rest", inf, "rest", ""},
+        {"nan rest", std::nan(""), "rest", ""},
+        {"5 rest", std::nan(""), "rest", unit},
+        {"5m", std::nan(""), "", unit},
+        {"", std::nan(""), "", unit},
+    };
+    for (const auto& c : cases) {
+        std::string_view text = c.text;
+        ::testing::internal::CaptureStderr();
+        double seconds = parseDuration(text, 7);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error) << c.text;
+        if (std::isnan(c.seconds)) {
+            EXPECT_TRUE(std::isnan(seconds)) << c.text;
+        } else {
+            EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
+        }
+        EXPECT_EQ(text, c.rest) << c.text;
+    }
+}
+
+TEST(ParseDuration, NumberTextThatIsNoNumberStopsLoading) {
+    for (std::string text : {"ms", "s", "1..2s", "1s\t2s", "infs", "nans", "0x10s", "1,5s", "--1s", "1e999s"}) {
+        std::string_view view = text;
+        EXPECT_THROW(parseDuration(view, 1), platform::Exception) << text;
+    }
+}
+
+TEST_F(LevelTest, EveryContentErrorIsOneLineNamingItsLine) {
+    struct Case {
+        std::string line;
+        std::string error;
+    };
+    const std::string unit = "Syntax error in line 5: duration must end with s or ms\n";
+    const Case cases[] = {
+        {"frobnicate", "Syntax error in line 5: Unexpected statement, expected generator, bullets, unset or push\n"},
+        {"Push section", "Syntax error in line 5: Unexpected statement, expected generator, bullets, unset or push\n"},
+        {"generator c form x.json", "Syntax error in line 5: Expected generator name to follow 'from'\n"},
+        {"generator c", "Syntax error in line 5: Expected generator name to follow 'from'\n"},
+        {"unset gen a", "Syntax error in line 5: Unknown directive to unset\n"},
+        {"push sektion", "Syntax error in line 5: Unknown directive to push\n"},
+        {"spawn 1 a", unit},
+        {"spawn 1 zz", unit + "Error in line 5: Could not find generator 'zz'\n"},
+        {"spawn 1s zz {never read", "Error in line 5: Could not find generator 'zz'\n"},
+        {"bullets zz a", "Error in line 5: Could not find generator 'zz'\n"},
+        {"bullets a zz", "Error in line 5: Could not find generator 'zz'\n"},
+        {"bullets a  b", "Error in line 5: Could not find generator ' b'\n"},
+        {"patch zz {}", "Error in line 5: Could not find generator 'zz'\n"},
+        {"unset generator zz", "Error in line 5: Trying to undefine non-existant generator\n"},
+        {"toast 1s 2s nothing", "Error in line 5: Could not find toast sprite\n"},
+        {"toast 1s 2s boss_label ", ""},
+        {"wait 1 2", unit + unit},
+        {"wait nan 2s", ""},
+        {"toast 1 2 boss_label", unit + unit},
+        {"bullets a a", "Error in line 5: Generator 'a' would fire itself through 'a'\n"},
+        {"spawn 1s a {\"hp\": \"3\"}", "hp property only accepts numeric values\n"},
+        {"patch a {\"colour\": 1}", "Ignoring unknown entity builder property: colour\n"},
+    };
+    for (const auto& c : cases) {
+        resetGame({image("boss_label", 192, 48)});
+        ::testing::internal::CaptureStderr();
+        Level::parse(script({c.line}));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.error) << c.line;
+    }
+}
+
+TEST_F(LevelTest, BulletsThatWouldMakeABuilderItsOwnDescendantAreDropped) {
+    ::testing::internal::CaptureStderr();
+    Level::parse(script({"generator c from " + builderFile, "bullets a b", "bullets b c", "bullets c a", "bullets a c"}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error in line 8: Generator 'c' would fire itself through 'a'\n");
+}
+
+TEST_F(LevelTest, TimedStatementsBeforeTheFirstSectionAreDropped) {
+    ::testing::internal::CaptureStderr();
+    Level level = Level::parse({"generator a from " + builderFile, "spawn 1s a", "wait 1s 1s",
+                                "toast 1s 1s boss_label", "push section", "wait 2s 1s"});
+    const std::string refused = ": No section to add to, expected 'push section' before timed statements\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error in line 2" + refused + "Error in line 3" + refused + "Error in line 4" + refused);
+    EXPECT_EQ(describe(level), "[2]");
+}
+
+TEST_F(LevelTest, GrammarTable) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string sections;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"# only comments", "", "   ", "\t"}, ""},
+        {{"  # indented comment", "push section"}, "[]"},
+        {{"pushsection"}, "[]"},
+        {{"push section # the first"}, "[]"},
+        {{"push section", "push section", "wait 3s 1s"}, "[] [3]"},
+        {{"push section", "spawn 5s a", "spawn 2s a"}, "[5 2]"},
+        {{"push section", "spawn 250ms a", "wait 1.5s 2s"}, "[0.25 1.5]"},
+        {{"push section", "wait 1s nan", "wait nan 1s", "toast nan 1s boss_label", "toast 1s nan boss_label"}, "[]"},
+        {{"push section", "spawn inf a", "spawn nan a", "spawn 1 a"}, "[inf nan nan]"},
+        {{"push section", "toast 1s 2s boss_label", "wait 1s 2s and more words"}, "[1 1]"},
+        {{"push section\r", "spawn 1s a\r", " \t wait 2s 1s \r"}, "[1 2]"},
+        {{"push section", "unset generator a", "spawn 1s a", "spawn 2s b"}, "[2]"},
+        {{"push section", "patch a {\"hp\": 3} text after the object", "spawn 1s a {\"hp\": 2} more"}, "[1]"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines{"generator a from " + builderFile, "generator b from " + builderFile};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        ::testing::internal::CaptureStderr();
+        Level level = Level::parse(lines);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(describe(level), c.sections) << ::testing::PrintToString(c.lines);
+        EXPECT_EQ(level.index, 0);
+    }
+}
+
+TEST_F(LevelTest, MalformedJsonNumbersAndFilesStopLoading) {
+    const std::string cases[] = {
+        "patch a",           "patch a [1]",        "patch a {\"hp\": ", "spawn 1s a [2]",
+        "spawn 1s a {",      "spawn 1s a \"NaN\"", "wait 1s\t2s",       "spawn ms a",
+        "toast 1.s.s 1s x",  "generator c from " + builderFile + ".missing",
+    };
+    for (const auto& line : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(Level::parse(script({line})), platform::Exception) << line;
+        ::testing::internal::GetCapturedStderr();
+    }
+    std::string notObject = writeScratchFile("level_array.json", "[1, 2]");
+    EXPECT_THROW(Level::parse({"generator c from " + notObject}), platform::Exception);
+}
+
+TEST_F(LevelTest, GeneratorReusingANameLeavesEarlierEventsTheirBuilder) {
+    std::string other = writeScratchFile("level_other.json", R"({"position": [50, 60], "length": 4})");
+    Level level = Level::parse(script({"spawn 0s a", "generator a from " + other, "spawn 0s a"}));
+    frame(level, 0);
+    std::vector<vec2> starts;
+    for (const auto& record : world.entities)
+        starts.push_back(record.read<PositionComponent>().position);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0], (vec2{10, 20}));
+    EXPECT_EQ(starts[1], (vec2{50, 60}));
+}
+
+TEST_F(LevelTest, EventsFireInFileOrderWhenTheSectionClockReachesThem) {
+    Level level = Level::parse(script({"spawn 5s a", "spawn 2s a", "wait 6s 1s"}));
+    frame(level, 0);
+    EXPECT_EQ(level.sections[0].startTime, 0);
+    frame(level, 3);
+    EXPECT_EQ(level.sections[0].index, 0); // the 2 s spawn waits for the 5 s one
+    frame(level, 2);
+    EXPECT_EQ(level.sections[0].index, 2);
+    EXPECT_EQ(world.entities.size(), 2u);
+}
+
+TEST_F(LevelTest, RewindingBeforeAnEventUnfiresItAndForwardFiresItAnew) {
+    Level level = Level::parse(script({"spawn 1s a", "wait 2s 10s"}));
+    Section& section = level.sections[0];
+    frame(level, 0);
+    frame(level, 2.5);
+    EXPECT_EQ(section.index, 2);
+    frame(level, 1); // the spawned entity lives 4 s: until 5
+    EXPECT_FALSE(section.events[0]->finished);
+
+    frame(level, -2); // section time 1.5: the wait un-fires, the spawn stays
+    EXPECT_EQ(section.index, 1);
+    frame(level, -1); // 0.5
+    EXPECT_EQ(section.index, 0);
+    EXPECT_FALSE(section.events[0]->finished);
+
+    std::size_t entities = world.entities.size();
+    frame(level, 1); // 1.5: the spawn fires again and makes a new entity
+    EXPECT_EQ(section.index, 1);
+    EXPECT_EQ(world.entities.size(), entities + 1);
+    frame(level, 0.1); // its new life record starts
+    EXPECT_FALSE(world.entities.back().entity.dead());
+}
+
+TEST_F(LevelTest, SpawnedEntityDeathFinishesItsEvent) {
+    Level level = Level::parse(script({"spawn 1s a", "wait 0s 1s"}));
+    frame(level, 0);
+    frame(level, 1);
+    frame(level, 4.5); // lived from 1 to 5
+    EXPECT_TRUE(level.sections[0].events[0]->finished);
+    EXPECT_TRUE(level.sections[0].events[1]->finished);
+    EXPECT_EQ(level.index, 1);
+    EXPECT_TRUE(world.cleaning());
+}
+
+TEST_F(LevelTest, WaitCountsFromItsEndAndStopsCountingWhenRewoundBeforeIt) {
+    Level level = Level::parse(script({"wait 1s 2s", "wait 10s 1s"}));
+    auto& wait = *level.sections[0].events[0];
+    frame(level, 0);
+    frame(level, 1);
+    EXPECT_EQ(level.sections[0].index, 1);
+    frame(level, 1.9); // 2.9
+    EXPECT_FALSE(wait.finished);
+    frame(level, 0.2); // 3.1
+    EXPECT_TRUE(wait.finished);
+    frame(level, -0.2); // 2.9
+    EXPECT_FALSE(wait.finished);
+}
+
+TEST_F(LevelTest, WaitRewoundPastItsEndButNotItsStartCountsAgainAtItsEnd) {
+    Level level = Level::parse(script({"wait 1s 2s", "wait 10s 1s"}));
+    auto& wait = *level.sections[0].events[0];
+    frame(level, 0);
+    goTo(level, 1);
+    for (int round = 0; round < 4; ++round) {
+        goTo(level, 3.5);
+        EXPECT_TRUE(wait.finished) << round;
+        goTo(level, 2); // the event stays fired, its end trigger is undone
+        EXPECT_FALSE(wait.finished) << round;
+        EXPECT_EQ(level.sections[0].index, 1);
+        goTo(level, 1.5);
+        goTo(level, 2);
+    }
+    goTo(level, 0.5); // un-fired
+    EXPECT_EQ(level.sections[0].index, 0);
+    goTo(level, 1.2); // fired anew
+    EXPECT_EQ(level.sections[0].index, 1);
+    goTo(level, 3.2);
+    EXPECT_TRUE(wait.finished);
+    goTo(level, 2.7);
+    EXPECT_FALSE(wait.finished);
+    goTo(level, 3.2);
+    EXPECT_TRUE(wait.finished);
+    // Undone triggers are replaced, not multiplied.
+    EXPECT_LE(world.events().size(), 4u);
+}
+
+TEST_F(LevelTest, EndlessWaitSaysSoEachTimeItFiresAndNeverFinishes) {
+    Level level = Level::parse(script({"wait 1s inf"}));
+    ::testing::internal::CaptureStdout();
+    frame(level, 0);
+    frame(level, 1.5);
+    frame(level, -1);
+    frame(level, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "endless wait (level won't terminate)\nendless wait (level won't terminate)\n");
+    frame(level, 100);
+    EXPECT_FALSE(level.sections[0].events[0]->finished);
+    EXPECT_EQ(level.index, 0);
+}
+
+TEST_F(LevelTest, ToastFadesInAndOutAndKeepsItsSectionOpen) {
+    Level level = Level::parse(script({"toast 1s 2s boss_label", "wait 0s 1s"}));
+    ASSERT_EQ(world.entities.size(), 1u);
+    Entity overlay = world.entities.back().entity;
+    EXPECT_TRUE(overlay.dead());
+    EXPECT_EQ(world.entities.back().read<PositionComponent>().position, (vec2{152, 264}));
+    EXPECT_EQ(world.entities.back().read<DisplayComponent>().scale, (vec2{0.5f, 0.5f}));
+
+    auto shown = [&](bool& alive, float& alpha) {
+        editEntity(overlay, [&](WorldEntity& record) {
+            alive = !record.entity.dead();
+            alpha = record.read<DisplayComponent>().color.w;
+        });
+    };
+    struct Step {
+        double seconds;
+        bool alive;
+        float alpha;
+    };
+    frame(level, 0);
+    frame(level, 1);
+    const Step steps[] = {{0.1, true, 0.5f}, {0.9, true, 1}, {0.9, true, 0.5f}, {0.2, false, 0.5f},
+                          {-0.2, true, 0.5f}, {-1.85, true, 0.25f}, {-0.2, false, 0.5f}};
+    for (const auto& step : steps) {
+        frame(level, step.seconds);
+        bool alive = false;
+        float alpha = 0;
+        shown(alive, alpha);
+        EXPECT_EQ(alive, step.alive) << world.now();
+        if (step.alive) {
+            EXPECT_NEAR(alpha, step.alpha, 1e-4) << world.now();
+        }
+    }
+    frame(level, 10);
+    EXPECT_EQ(level.index, 0);
+}
+
+TEST_F(LevelTest, CompletedSectionCleansTheHistoryBeforeTheNextStarts) {
+    Level level = Level::parse(script({"wait 0s 1s", "push section", "wait 0s 1s"}));
+    frame(level, 0);
+    frame(level, 1.5);
+    EXPECT_EQ(level.index, 1);
+    EXPECT_TRUE(world.cleaning());
+    EXPECT_TRUE(std::isnan(level.sections[1].startTime));
+
+    frame(level, 0.5); // the wipe ends this world update; the next section starts at 2
+    EXPECT_FALSE(world.cleaning());
+    EXPECT_EQ(level.sections[1].startTime, 2);
+    EXPECT_EQ(level.sections[1].index, 1);
+    frame(level, 1.5);
+    EXPECT_EQ(level.index, 2);
+    frame(level, 1);
+    frame(level, 1);
+    EXPECT_EQ(level.index, 2); // over for good
+}
+
+TEST_F(LevelTest, EmptyLevelNeverDoesAnything) {
+    Level level = Level::parse({"# nothing", ""});
+    frame(level, 1);
+    EXPECT_EQ(level.index, 0);
+    EXPECT_FALSE(world.cleaning());
+}
+
+} // namespace
+} // namespace game
