@@ -1,0 +1,61 @@
+#include "source/vexa/audio/sound.h"
+
+#include <SDL2/SDL_error.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace vexa::audio {
+
+Sound::Sound(const std::string& path) : _handle(Mix_LoadWAV(path.c_str())) {}
+
+Sound::~Sound() { dispose(); }
+
+Sound::Sound(Sound&& other) noexcept : _handle(std::exchange(other._handle, nullptr)) {}
+
+Sound& Sound::operator=(Sound&& other) noexcept {
+    if (this != &other) {
+        dispose();
+        _handle = std::exchange(other._handle, nullptr);
+    }
+    return *this;
+}
+
+std::string Sound::error() { return SDL_GetError(); }
+
+void Sound::dispose() {
+    if (!valid())
+        return;
+    // A chunk must not be freed while a channel still plays it.
+    stop(-1);
+    Mix_FreeChunk(_handle);
+    _handle = nullptr;
+}
+
+int Sound::play(int loops, int channel, int maxTicks) {
+    return Mix_PlayChannelTimed(channel, _handle, loops, maxTicks);
+}
+
+int Sound::fadeIn(int ms, int loops, int channel, int maxTicks) {
+    return Mix_FadeInChannelTimed(channel, _handle, loops, ms, maxTicks);
+}
+
+void Sound::stop(int channel) { Mix_HaltChannel(channel); }
+
+void Sound::pause(int channel) { Mix_Pause(channel); }
+
+void Sound::resume(int channel) { Mix_Resume(channel); }
+
+float Sound::getVolume(int channel) { return float(Mix_Volume(channel, -1)) / float(MIX_MAX_VOLUME); }
+
+void Sound::setVolume(float value, int channel) {
+    Mix_Volume(channel, int(std::clamp(value, 0.0f, 1.0f) * float(MIX_MAX_VOLUME) + 0.5f));
+}
+
+int Sound::isPlaying(int channel) { return Mix_Playing(channel); }
+
+int Sound::isPaused(int channel) { return Mix_Paused(channel); }
+
+FadingStatus Sound::fadingStatus(int channel) { return FadingStatus(std::uint8_t(Mix_FadingChannel(channel))); }
+
+} // namespace vexa::audio

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "source/vexa/audio/music.h"
+#include "source/vexa/core/idisposable.h"
+#include "source/vexa/core/iverifiable.h"
+
+#include <SDL2/SDL_mixer.h>
+
+#include <string>
+
+namespace vexa::audio {
+
+// A short sample played on one of SDL_mixer's channels. Failures come back as
+// results (-1), never raised. `channel` -1 lets SDL_mixer pick a free channel;
+// `maxTicks` -1 plays without a time limit.
+class Sound : public core::IVerifiable, public core::IDisposable {
+public:
+    // A file that cannot be read leaves the sound not valid.
+    explicit Sound(const std::string& path);
+    // Takes ownership of `chunk` (may be null).
+    explicit Sound(Mix_Chunk* chunk) : _handle(chunk) {}
+    ~Sound() override;
+    Sound(Sound&& other) noexcept;
+    Sound& operator=(Sound&& other) noexcept;
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+
+    static Sound fromChunk(Mix_Chunk* chunk) { return Sound(chunk); }
+    static std::string error();
+
+    Mix_Chunk* handle() const { return _handle; }
+    bool valid() const override { return _handle != nullptr; }
+    // Halts every channel, not only those playing this sample, then frees it.
+    void dispose() override;
+
+    // The channel used, or -1.
+    int play(int loops, int channel, int maxTicks);
+    int fadeIn(int ms, int loops, int channel, int maxTicks);
+
+    // -1: every channel.
+    static void stop(int channel);
+    static void pause(int channel);
+    static void resume(int channel);
+    // 0 to 1; of channel -1 the average of all channels.
+    static float getVolume(int channel);
+    static void setVolume(float value, int channel);
+    // Of channel -1 how many channels play (are paused).
+    static int isPlaying(int channel);
+    static int isPaused(int channel);
+    static FadingStatus fadingStatus(int channel);
+
+private:
+    Mix_Chunk* _handle = nullptr;
+};
+
+} // namespace vexa::audio
