@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "game/revivaljournal.h"
+
 namespace game {
 
 struct Entity {
@@ -27,6 +29,8 @@ struct Entity {
 
     bool dead() const { return (components & deadBit) != 0; }
     bool dead(bool value) {
+        if (!value && dead())
+            RevivalJournal::note(id);
         components = value ? components | deadBit : components & ~deadBit;
         return value;
     }

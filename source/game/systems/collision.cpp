@@ -1,0 +1,289 @@
+#include "game/systems/collision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <optional>
+
+#include "game/revivaljournal.h"
+
+namespace game {
+
+namespace {
+
+// A circle centre c placed at c x T + offset, c a row vector.
+vec2 place(vec2 center, const mat2& transform, vec2 offset) {
+    return center * transform + offset;
+}
+
+bool used(const CollisionComponent::Circle& circle) {
+    return circle.radius > 0;
+}
+
+void countDown(double& timer, double by) {
+    timer = timer <= 0 ? 0 : timer - by;
+}
+
+// Whether `self` is invulnerable for contact damage; a NaN timer counts as so.
+bool invulnerable(const HealthComponent& health) {
+    return !(health.remainingInvulnerabilityTime <= 0);
+}
+
+void collide(WorldEntity& self, WorldEntity& other, vec2 center, bool second) {
+    auto& collision = *self.get<CollisionComponent>();
+    if (collision.onCollide)
+        collision.onCollide(self, other, center, second);
+    else
+        defaultCollisionCallback(self, other, center, second);
+}
+
+void countDownTimers(WorldEntity& record, double deltaWorld) {
+    if (auto* health = record.get<HealthComponent>()) {
+        countDown(health->remainingInvulnerabilityTime, std::abs(deltaWorld));
+        countDown(health->remainingHealTime, std::abs(deltaWorld));
+    }
+}
+
+// Beyond this a circle's bounds are not worth computing: the float squares of
+// the hit test overflow long before, and such a circle may touch anything.
+constexpr double boundsLimit = 1e15;
+
+// Bounds that hold every point a circle of `collision` can touch, or nothing
+// when no circle can touch anything. The hit
+// test rounds the squared radius sum to single precision, which can admit a
+// pair a little farther apart than the sum: the margin covers that, and the
+// double rounding of the bounds themselves.
+std::optional<ColliderBounds> boundsOf(const CollisionComponent& collision, vec2 position, const mat2& transform) {
+    ColliderBounds bounds;
+    bool any = false;
+    bounds.type = collision.type;
+    bounds.minX = bounds.minY = std::numeric_limits<double>::infinity();
+    bounds.maxX = bounds.maxY = -std::numeric_limits<double>::infinity();
+    for (const auto& circle : collision.circles) {
+        if (!used(circle))
+            continue;
+        const vec2 a = place(circle.center, transform, position);
+        if (std::isnan(a.x) || std::isnan(a.y))
+            continue;  // every distance to it is NaN: it never touches
+        any = true;
+        bounds.hits |= circle.mask;
+        const double x = a.x, y = a.y, r = circle.radius;
+        if (!(std::abs(x) < boundsLimit && std::abs(y) < boundsLimit && r < boundsLimit)) {
+            bounds.bounded = false;
+            continue;
+        }
+        const double reach = r * (1 + 1e-5) + std::max(std::abs(x), std::abs(y)) * 1e-12 + 1e-30;
+        bounds.minX = std::min(bounds.minX, x - reach);
+        bounds.minY = std::min(bounds.minY, y - reach);
+        bounds.maxX = std::max(bounds.maxX, x + reach);
+        bounds.maxY = std::max(bounds.maxY, y + reach);
+    }
+    // Kinds that meet nothing on either side never pass the mask test.
+    if (!any || (bounds.hits == 0 && bounds.type == 0))
+        return std::nullopt;
+    return bounds;
+}
+
+} // namespace
+
+bool CollisionComponent::collides(vec2 offset, const mat2& transform, const CollisionComponent& other,
+                                  vec2 otherOffset, const mat2& otherTransform) const {
+    for (const auto& a : circles) {
+        if (!used(a))
+            continue;
+        const vec2 pa = place(a.center, transform, offset);
+        for (const auto& b : other.circles) {
+            if (!used(b))
+                continue;
+            if ((a.mask & other.type) == 0 && (b.mask & type) == 0)
+                continue;
+            const vec2 pb = place(b.center, otherTransform, otherOffset);
+            // The squared distance in extended precision, the squared radius
+            // sum in single precision; touching counts, NaN never hits.
+            const long double dx = static_cast<long double>(pa.x) - pb.x;
+            const long double dy = static_cast<long double>(pa.y) - pb.y;
+            const float reach = a.radius + b.radius;
+            if (dx * dx + dy * dy <= reach * reach)
+                return true;
+        }
+    }
+    return false;
+}
+
+void HealthComponent::gotHit(WorldEntity& entity, std::int32_t dmg, bool callback) {
+    if (onDamage && callback) {
+        if (dmg > 0)
+            remainingInvulnerabilityTime = invulnerabilityTime;
+        if (dmg < 0)
+            remainingHealTime = invulnerabilityTime;
+        onDamage(entity, dmg);
+        return;
+    }
+    // Widened so that a heal cannot overflow; a negative dmg adds without a
+    // cap at maxHp.
+    const std::int64_t left = dmg > hp ? 0 : std::int64_t{hp} - dmg;
+    hp = static_cast<std::int32_t>(std::min<std::int64_t>(left, INT32_MAX));
+}
+
+void defaultCollisionCallback(WorldEntity& self, WorldEntity& other, vec2, bool) {
+    auto* mine = self.get<HealthComponent>();
+    auto* theirs = other.get<HealthComponent>();
+    if (!mine || !theirs || invulnerable(*mine) || invulnerable(*theirs))
+        return;
+    const std::int32_t d = std::min(mine->hp, theirs->hp);
+    mine->gotHit(self, d, true);
+    theirs->gotHit(other, d, true);
+}
+
+mat2 collisionTransform(const WorldEntity& record) {
+    mat2 transform = mat2::identity();
+    if (const auto* display = record.get<ComplexDisplayComponent>()) {
+        const float c = std::cos(display->rotation), s = std::sin(display->rotation);
+        transform[0] = {c, s};
+        transform[1] = {-s, c};
+    }
+    return transform;
+}
+
+vec2 collisionPosition(const WorldEntity& record) {
+    return record.read<PositionComponent>().position;
+}
+
+void CollisionSystem::updateAllPairs(double deltaWorld) {
+    auto& entities = world.entities;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        WorldEntity& e = entities[i];
+        if (e.entity.dead())
+            continue;
+        countDownTimers(e, deltaWorld);
+        const auto* collision = e.get<CollisionComponent>();
+        if (!collision)
+            continue;
+        const vec2 p = collisionPosition(e);
+        const mat2 t = collisionTransform(e);
+        for (std::size_t j = i + 1; j < entities.size(); ++j) {
+            WorldEntity& f = entities[j];
+            const auto* otherCollision = f.get<CollisionComponent>();
+            if (f.entity.dead() || !otherCollision)
+                continue;
+            const vec2 q = collisionPosition(f);
+            if (!collision->collides(p, t, *otherCollision, q, collisionTransform(f)))
+                continue;
+            const vec2 center = (p + q) * 0.5f;
+            collide(e, f, center, false);
+            collide(f, e, center, true);
+        }
+    }
+}
+
+void CollisionSystem::rescan() {
+    _live.clear();
+    _scanned = 0;
+}
+
+// Brings `_live` up to date: records appended since the last pass, and
+// entities revived since then, merged in table order.
+void CollisionSystem::refreshLive() {
+    auto& entities = world.entities;
+    if (entities.size() < _scanned || (_scanned > 0 && entities[_scanned - 1].entity.id != _lastScannedId))
+        rescan();  // not the table this system followed
+    _revived.clear();
+    const bool kept = RevivalJournal::since(_journalRead, [&](std::uint32_t id) {
+        const std::int64_t found = world.getEntity(Entity(id));
+        const auto index = static_cast<std::size_t>(found);
+        // Records not scanned yet are taken up below.
+        if (found >= 0 && index < _scanned && !entities[index].entity.dead())
+            _revived.push_back(static_cast<std::uint32_t>(index));
+    });
+    _journalRead = RevivalJournal::written();
+    if (!kept)
+        rescan();
+    if (!_revived.empty()) {
+        std::sort(_revived.begin(), _revived.end());
+        _revived.erase(std::unique(_revived.begin(), _revived.end()), _revived.end());
+        _merged.clear();
+        std::set_union(_live.begin(), _live.end(), _revived.begin(), _revived.end(), std::back_inserter(_merged));
+        std::swap(_live, _merged);
+    }
+    for (; _scanned < entities.size(); ++_scanned)
+        if (!entities[_scanned].entity.dead())
+            _live.push_back(static_cast<std::uint32_t>(_scanned));
+    if (_scanned > 0)
+        _lastScannedId = entities[_scanned - 1].entity.id;
+}
+
+void CollisionSystem::update(double deltaWorld) {
+    auto& entities = world.entities;
+    refreshLive();
+
+    // The live colliders, in table order; the dead drop out of the list.
+    _colliders.clear();
+    _bounds.clear();
+    _slotOfLive.clear();
+    _indexOfSlot.clear();
+    std::size_t kept = 0;
+    bool ownCallbacks = false;
+    for (std::uint32_t index : _live) {
+        const WorldEntity& e = entities[index];
+        if (e.entity.dead())
+            continue;
+        _live[kept++] = index;
+        std::int32_t slot = -1;
+        if (const auto* collision = e.get<CollisionComponent>()) {
+            ownCallbacks |= static_cast<bool>(collision->onCollide);
+            const vec2 p = collisionPosition(e);
+            const mat2 t = collisionTransform(e);
+            if (const auto bounds = boundsOf(*collision, p, t)) {
+                slot = static_cast<std::int32_t>(_colliders.size());
+                _colliders.push_back({p, t});
+                _bounds.push_back(*bounds);
+                _indexOfSlot.push_back(index);
+            }
+        }
+        _slotOfLive.push_back(slot);
+    }
+    _live.resize(kept);
+    if (ownCallbacks) {
+        // Such callbacks may do anything to the table; only the plain pass
+        // is sure to meet what they leave.
+        updateAllPairs(deltaWorld);
+        return;
+    }
+
+    const auto pairs = _broad.findPairs(_bounds);
+
+    // The order of the pairwise pass: an entity's timers run down after its
+    // pairs with earlier entities and before its pairs with later ones; the
+    // dead flags are read when each pair comes up, as hits in this pass may
+    // kill.
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < _live.size(); ++k) {
+        WorldEntity& e = entities[_live[k]];
+        const std::int32_t slot = _slotOfLive[k];
+        if (e.entity.dead()) {
+            while (slot >= 0 && next < pairs.size() && pairs[next].first == static_cast<std::uint32_t>(slot))
+                ++next;
+            continue;
+        }
+        countDownTimers(e, deltaWorld);
+        if (slot < 0)
+            continue;
+        const auto& mine = _colliders[static_cast<std::size_t>(slot)];
+        for (; next < pairs.size() && pairs[next].first == static_cast<std::uint32_t>(slot); ++next) {
+            const std::uint32_t otherSlot = pairs[next].second;
+            WorldEntity& f = entities[_indexOfSlot[otherSlot]];
+            if (f.entity.dead())
+                continue;
+            const auto& theirs = _colliders[otherSlot];
+            if (!e.get<CollisionComponent>()->collides(mine.position, mine.transform, *f.get<CollisionComponent>(),
+                                                       theirs.position, theirs.transform))
+                continue;
+            const vec2 center = (mine.position + theirs.position) * 0.5f;
+            collide(e, f, center, false);
+            collide(f, e, center, true);
+        }
+    }
+}
+
+} // namespace game
