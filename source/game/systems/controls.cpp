@@ -3,6 +3,7 @@
 #include "game/components.h"
 #include "game/entities/historyentity.h"
 #include "resources.h"
+#include "source/vexa/toolkit/input/keyboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,64 @@ namespace {
 constexpr platform::vec2 playField{400, 304};
 
 } // namespace
+
+void Controls::handleEvent(const vexa::window::WindowEvent& event) {
+    if (event.type != static_cast<std::int32_t>(vexa::window::WindowEventType::KeyPressed))
+        return;
+    if (event.key() == shootKey)
+        shoot();
+    if (event.key() == speedUpKey) {
+        world.normalSpeed += 0.25;
+        std::cout << "World speed up (" << world.normalSpeed << ")" << std::endl;
+    }
+    if (event.key() == speedDownKey) {
+        world.normalSpeed -= 0.25;
+        std::cout << "World speed down (" << world.normalSpeed << ")" << std::endl;
+    }
+}
+
+void Controls::update(double delta, double deltaWorld) {
+    const auto& keyboard = vexa::toolkit::input::Keyboard::instance;
+    // Taken before this update moves the speed.
+    const double movementFactor = std::max(std::min(2.0, world.speed), 0.5);
+
+    if (world.speed > 0)
+        cooldown -= deltaWorld;
+
+    warping = keyboard.isPressed(warpKey);
+    if (warping) {
+        // The target is chosen with the meter as it stood before this frame's drain.
+        const bool charged = warpSecondsLeft > 0;
+        const double target = charged ? warpSpeed : warpEmptySpeed;
+        const double rate = charged ? warpAcceleration : unwarpAcceleration;
+        world.speed = target + (world.speed - target) * std::pow(1 - rate, delta);
+        warpSecondsLeft = std::max(0.0, warpSecondsLeft - delta);
+    } else {
+        if (warpSecondsLeft < maxWarpSeconds)
+            warpSecondsLeft = std::min(maxWarpSeconds, warpSecondsLeft + delta * warpRegenSpeed);
+        world.speed = world.normalSpeed + (world.speed - world.normalSpeed) * std::pow(1 - unwarpAcceleration, delta);
+    }
+
+    if (keyboard.isPressed(shootKey))
+        shoot();
+
+    platform::vec2 direction{0, 0};
+    if (keyboard.isPressed(leftKey))
+        direction += {-1, 0};
+    if (keyboard.isPressed(upKey))
+        direction += {0, -1};
+    if (keyboard.isPressed(rightKey))
+        direction += {1, 0};
+    if (keyboard.isPressed(downKey))
+        direction += {0, 1};
+    if (direction == platform::vec2{0, 0})
+        return;
+    const platform::vec2 movement =
+        direction / platform::length(direction) * static_cast<float>(speed * delta * movementFactor);
+    editEntity(player, [&](WorldEntity& record) {
+        moveClamp(record.force<PositionComponent>().position, movement, playField);
+    });
+}
 
 void Controls::shoot() {
     if (cooldown > 0 || world.cleaning())

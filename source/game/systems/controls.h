@@ -5,6 +5,7 @@
 
 #include "game/world.h"
 #include "platform/linalg.h"
+#include "source/vexa/window/windowevent.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -35,6 +36,8 @@ struct Controls {
     double cooldown = 0;             // world seconds until the next shot
     double warpTimeLeft = 0;         // unused
 
+    // Key presses (auto-repeats too): fire, and the resting speed keys.
+    void handleEvent(const vexa::window::WindowEvent& event);
     // `delta` in real seconds, `deltaWorld` the same frame in world seconds.
     void update(double delta, double deltaWorld);
     void shoot();
