@@ -1,0 +1,172 @@
+#include "source/vexa/audio/music.h"
+#include "source/vexa/audio/sound.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace vexa::audio {
+namespace {
+
+// A PCM WAV file of `seconds` of a quiet square wave, 44100 Hz, 16-bit stereo.
+std::filesystem::path writeWav(const std::string& name, double seconds) {
+    auto path = std::filesystem::temp_directory_path() / name;
+    const std::uint32_t frames = std::uint32_t(44100 * seconds);
+    const std::uint32_t dataBytes = frames * 4;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        std::int16_t v = (i / 50) % 2 ? 800 : -800;
+        u16(std::uint16_t(v));
+        u16(std::uint16_t(v));
+    }
+    return path;
+}
+
+std::atomic<int> finishedCalls{0};
+void onMusicFinished() { ++finishedCalls; }
+
+// The audio device on the dummy driver, opened once for all tests, as the window does.
+class AudioTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            opened = Music::load();
+    }
+    void SetUp() override {
+        if (!opened)
+            GTEST_SKIP() << "no audio device: " << Music::error();
+    }
+    static inline bool opened = false;
+};
+
+TEST_F(AudioTest, MusicFromAMissingFileIsNotValidAndDoesNotPlay) {
+    Music music("no/such/track.mp3");
+    EXPECT_FALSE(music.valid());
+    EXPECT_EQ(music.handle(), nullptr);
+    EXPECT_FALSE(music.play(1));
+    EXPECT_FALSE(music.fadeIn(100, 1));
+    EXPECT_FALSE(music.fadeIn(100, 1, 0.5));
+    music.dispose();
+    EXPECT_FALSE(music.valid());
+}
+
+TEST_F(AudioTest, SoundFromAMissingFileIsNotValidAndDoesNotPlay) {
+    Sound sound("no/such/sample.wav");
+    EXPECT_FALSE(sound.valid());
+    EXPECT_EQ(sound.play(0, -1, -1), -1);
+    EXPECT_EQ(sound.fadeIn(10, 0, -1, -1), -1);
+    sound.dispose();
+    EXPECT_FALSE(sound.valid());
+}
+
+TEST_F(AudioTest, FinishedHookFiresWhenATrackPlayedOnceEnds) {
+    auto path = writeWav("vexa_music_short.wav", 0.15);
+    Music music(path.string());
+    ASSERT_TRUE(music.valid()) << Music::error();
+    EXPECT_EQ(music.type(), MusicType::Wav);
+    finishedCalls = 0;
+    Music::onFinished(onMusicFinished);
+    ASSERT_TRUE(music.play(1)) << Music::error();
+    // Bounded wait for the audio thread; the track lasts 0.15 s.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (finishedCalls == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Music::onFinished(nullptr);
+    EXPECT_EQ(finishedCalls, 1);
+    EXPECT_FALSE(Music::isPlaying());
+    std::filesystem::remove(path);
+}
+
+TEST_F(AudioTest, DisposeTwiceReleasesOnceAndRewindKeepsPlaying) {
+    auto path = writeWav("vexa_music_long.wav", 3);
+    Music music(path.string());
+    ASSERT_TRUE(music.valid()) << Music::error();
+    ASSERT_TRUE(music.play(-1));
+    Music::stop();
+    EXPECT_TRUE(Music::isPlaying());
+    music.dispose();
+    EXPECT_FALSE(music.valid());
+    EXPECT_FALSE(Music::isPlaying());
+    music.dispose();
+    EXPECT_FALSE(music.valid());
+    std::filesystem::remove(path);
+}
+
+TEST_F(AudioTest, MovedMusicHandsOverItsStream) {
+    auto path = writeWav("vexa_music_moved.wav", 0.1);
+    Music first(path.string());
+    ASSERT_TRUE(first.valid());
+    Mix_Music* stream = first.handle();
+    Music second(std::move(first));
+    EXPECT_FALSE(first.valid());
+    EXPECT_EQ(second.handle(), stream);
+    std::filesystem::remove(path);
+}
+
+TEST_F(AudioTest, SoundDisposeHaltsEveryChannel) {
+    auto path = writeWav("vexa_sound.wav", 2);
+    Sound first(path.string());
+    Sound second(path.string());
+    ASSERT_TRUE(first.valid()) << Sound::error();
+    int a = first.play(0, -1, -1);
+    int b = second.play(0, -1, -1);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(Sound::isPlaying(-1), 2);
+    first.dispose();
+    EXPECT_EQ(Sound::isPlaying(-1), 0);
+    first.dispose();
+    EXPECT_FALSE(first.valid());
+    EXPECT_TRUE(second.valid());
+    std::filesystem::remove(path);
+}
+
+TEST_F(AudioTest, SoundOnEveryBusyChannelFails) {
+    auto path = writeWav("vexa_sound_busy.wav", 2);
+    Sound sound(path.string());
+    ASSERT_TRUE(sound.valid());
+    const int channels = Mix_AllocateChannels(-1);
+    for (int i = 0; i < channels; ++i)
+        ASSERT_GE(sound.play(0, -1, -1), 0);
+    EXPECT_EQ(sound.play(0, -1, -1), -1);
+    Sound::stop(-1);
+    std::filesystem::remove(path);
+}
+
+TEST_F(AudioTest, OpeningTheDeviceAgainKeepsItOpen) {
+    Music::load();
+    int frequency = 0;
+    std::uint16_t format = 0;
+    int channels = 0;
+    ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+    EXPECT_EQ(frequency, 44100);
+    EXPECT_EQ(format, 0x8010);
+    EXPECT_EQ(channels, 2);
+}
+
+} // namespace
+} // namespace vexa::audio
