@@ -103,20 +103,24 @@ void ShaderProgram::set(const std::string& uniform, const platform::mat4& value)
     glUniformMatrix4fv(location(uniform), 1, GL_TRUE, value.data());
 }
 
-void ShaderProgram::load() {
-    _defaultShader = std::make_unique<ShaderProgram>();
+void ShaderProgram::buildTextured(const char* vertexSource, const char* fragmentSource) {
     Shader vertex, fragment;
-    vertex.load(ShaderType::Vertex, defaultVertexSource);
-    fragment.load(ShaderType::Fragment, defaultFragmentSource);
-    ShaderProgram& program = *_defaultShader;
-    program.attach(vertex);
-    program.attach(fragment);
-    program.link();
-    program.bind();
-    program.registerUniform("tex");
-    program.registerUniform("transform");
-    program.registerUniform("projection");
-    program.set("tex", 0);
+    vertex.load(ShaderType::Vertex, vertexSource);
+    fragment.load(ShaderType::Fragment, fragmentSource);
+    attach(vertex);
+    attach(fragment);
+    link();
+    bind();
+    registerUniform("tex");
+    registerUniform("transform");
+    registerUniform("projection");
+    set("tex", 0);
+}
+
+void ShaderProgram::load() {
+    // Recorded before its stages compile: a failure leaves the thread with this program.
+    _defaultShader = std::make_unique<ShaderProgram>();
+    _defaultShader->buildTextured(defaultVertexSource, defaultFragmentSource);
 }
 
 namespace {

@@ -44,6 +44,11 @@ public:
     unsigned id() const { return _program; }
     bool valid() const override { return _program != 0; }
 
+    // Compiles and attaches a vertex and a fragment stage, links, binds and
+    // registers what every engine program offers: "tex" (set to texture unit
+    // 0), "transform" and "projection".
+    void buildTextured(const char* vertexSource, const char* fragmentSource);
+
     // Builds the calling thread's default program: texture unit 0 untinted,
     // with "tex", "transform" and "projection" registered; leaves it bound.
     static void load();

@@ -1,7 +1,5 @@
 #include "source/vexa/rendering/spritebatch.h"
 
-#include "source/vexa/rendering/shader.h"
-
 namespace vexa::rendering {
 
 thread_local std::unique_ptr<ShaderProgram> SpriteBatchBase::_spriteShader;
@@ -42,18 +40,7 @@ void SpriteBatchBase::load() {
     // Recorded before its stages compile: a stage that fails leaves the thread
     // with this program, and later batches do not build it again.
     _spriteShader = std::make_unique<ShaderProgram>();
-    ShaderProgram& program = *_spriteShader;
-    Shader vertex, fragment;
-    vertex.load(ShaderType::Vertex, vertexSource);
-    fragment.load(ShaderType::Fragment, fragmentSource);
-    program.attach(vertex);
-    program.attach(fragment);
-    program.link();
-    program.bind();
-    program.registerUniform("tex");
-    program.registerUniform("transform");
-    program.registerUniform("projection");
-    program.set("tex", 0);
+    _spriteShader->buildTextured(vertexSource, fragmentSource);
 }
 
 void SpriteBatchBase::notRunning() { platform::raise("Tried to draw when begin was not called"); }

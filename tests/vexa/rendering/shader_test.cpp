@@ -2,6 +2,7 @@
 #include "source/vexa/rendering/shaderprogram.h"
 
 #include "vexa/glcontext.h"
+#include "vexa/raised.h"
 
 #include "platform/failure.h"
 
@@ -24,15 +25,6 @@ const char* const brokenFragment = "#version 330\nout vec4 color;\nvoid main() {
 const char* const plainVertex = "#version 330\nvoid main() { gl_Position = vec4(0); }\n";
 const char* const fragmentCallingNowhere =
     "#version 330\nout vec4 color;\nvec4 nowhere();\nvoid main() { color = nowhere(); }\n";
-
-std::string failureOf(auto&& call) {
-    try {
-        call();
-    } catch (const platform::Exception& failure) {
-        return failure.message();
-    }
-    return "(nothing raised)";
-}
 
 } // namespace
 
@@ -63,18 +55,18 @@ TEST_F(ShaderTest, CompileFailureRaisesExactlyTheInfoLog) {
     shader.load(ShaderType::Fragment, brokenFragment);
     EXPECT_TRUE(shader.valid());
     ShaderProgram program;
-    EXPECT_EQ(failureOf([&] { program.attach(shader); }), expected);
+    EXPECT_EQ(test::raisedMessage([&] { program.attach(shader); }), expected);
     EXPECT_FALSE(shader.compiled);
     GLint attached = -1;
     glGetProgramiv(program.id(), GL_ATTACHED_SHADERS, &attached);
     EXPECT_EQ(attached, 0);
     // A later compile tries again and fails the same way.
-    EXPECT_EQ(failureOf([&] { shader.compile(); }), expected);
+    EXPECT_EQ(test::raisedMessage([&] { shader.compile(); }), expected);
 }
 
 TEST_F(ShaderTest, LoadRefusesUnknownTypesAndTessellationWithoutTheExtension) {
     Shader unknown;
-    EXPECT_EQ(failureOf([&] { unknown.load(ShaderType(7), "x"); }), "ShaderType cast(ShaderType)7 is not defined!");
+    EXPECT_EQ(test::raisedMessage([&] { unknown.load(ShaderType(7), "x"); }), "ShaderType cast(ShaderType)7 is not defined!");
     EXPECT_FALSE(unknown.valid());
     EXPECT_EQ(unknown.content, "x");
 
@@ -95,7 +87,7 @@ TEST_F(ShaderTest, LoadRefusesUnknownTypesAndTessellationWithoutTheExtension) {
             EXPECT_TRUE(shader.load(c.type, "#version 400\n"));
             EXPECT_TRUE(shader.valid());
         } else {
-            EXPECT_EQ(failureOf([&] { shader.load(c.type, "#version 400\n"); }), c.refusal);
+            EXPECT_EQ(test::raisedMessage([&] { shader.load(c.type, "#version 400\n"); }), c.refusal);
             EXPECT_FALSE(shader.valid());
         }
     }
@@ -108,7 +100,7 @@ TEST_F(ShaderTest, FailedLinkRaisesTheLinkerLogInsteadOfPassing) {
     ShaderProgram program;
     program.attach(vertex);
     program.attach(fragment);
-    std::string failure = failureOf([&] { program.link(); });
+    std::string failure = test::raisedMessage([&] { program.link(); });
     GLint status = GL_TRUE;
     glGetProgramiv(program.id(), GL_LINK_STATUS, &status);
     ASSERT_EQ(status, GL_FALSE);
@@ -122,8 +114,8 @@ TEST_F(ShaderTest, UniformsAreSetOnlyThroughRegisteredNames) {
     program.bind();
     // "tex" is a uniform of the program, but this new program never registered it.
     ShaderProgram fresh = test::linkedProgram();
-    EXPECT_EQ(failureOf([&] { fresh.set("tex", 1); }), "Uniform 'tex' is not defined!");
-    EXPECT_EQ(failureOf([&] { fresh.set("nothing", platform::vec2{}); }), "Uniform 'nothing' is not defined!");
+    EXPECT_EQ(test::raisedMessage([&] { fresh.set("tex", 1); }), "Uniform 'tex' is not defined!");
+    EXPECT_EQ(test::raisedMessage([&] { fresh.set("nothing", platform::vec2{}); }), "Uniform 'nothing' is not defined!");
 
     // A name the program lacks is cached as −1 and setting it changes nothing.
     EXPECT_EQ(fresh.registerUniform("absent"), -1);

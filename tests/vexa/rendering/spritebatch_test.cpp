@@ -2,6 +2,7 @@
 
 #include "source/vexa/core/matrixstack.h"
 #include "vexa/glcontext.h"
+#include "vexa/raised.h"
 
 #include "platform/failure.h"
 
@@ -23,15 +24,6 @@ using Image = crunch::Crunch::Image;
 namespace {
 
 const vec4 opaque{1, 1, 1, 1};
-
-std::string failureOf(auto&& call) {
-    try {
-        call();
-    } catch (const platform::Exception& failure) {
-        return failure.message();
-    }
-    return "(nothing raised)";
-}
 
 Image sprite(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height) {
     Image image;
@@ -196,19 +188,19 @@ TEST_F(SpriteBatchTest, TrianglesAndColoursAreWrittenAsGiven) {
 TEST_F(SpriteBatchTest, ProtocolErrorsChangeNothing) {
     Image image = sprite(0, 0, 4, 4);
     const std::string notBegun = "Tried to draw when begin was not called";
-    EXPECT_EQ(failureOf([&] { batch->end(); }), "Tried to end when begin was not called");
-    EXPECT_EQ(failureOf([&] { batch->drawRectangle(Rectangle{0, 0, 1, 1}, opaque); }), notBegun);
-    EXPECT_EQ(failureOf([&] { batch->drawSprite(image, vec2{0, 0}, opaque); }), notBegun);
-    EXPECT_EQ(failureOf([&] { batch->drawSprite(image, mat3::identity(), opaque); }), notBegun);
-    EXPECT_EQ(failureOf([&] { batch->drawSprite(image, vec2{}, 1.0f, 0.0f, DrawOrigin::topLeft, vec2{}, opaque); }),
+    EXPECT_EQ(test::raisedMessage([&] { batch->end(); }), "Tried to end when begin was not called");
+    EXPECT_EQ(test::raisedMessage([&] { batch->drawRectangle(Rectangle{0, 0, 1, 1}, opaque); }), notBegun);
+    EXPECT_EQ(test::raisedMessage([&] { batch->drawSprite(image, vec2{0, 0}, opaque); }), notBegun);
+    EXPECT_EQ(test::raisedMessage([&] { batch->drawSprite(image, mat3::identity(), opaque); }), notBegun);
+    EXPECT_EQ(test::raisedMessage([&] { batch->drawSprite(image, vec2{}, 1.0f, 0.0f, DrawOrigin::topLeft, vec2{}, opaque); }),
               notBegun);
-    EXPECT_EQ(failureOf([&] { batch->drawTriangle({}); }), notBegun);
+    EXPECT_EQ(test::raisedMessage([&] { batch->drawTriangle({}); }), notBegun);
     EXPECT_EQ(batch->index, 0u);
 
     batch->begin(&page);
     batch->drawRectangle(Rectangle{0, 0, 1, 1}, opaque);
     Texture other;
-    EXPECT_EQ(failureOf([&] { batch->begin(&other); }), "Tried to begin when begin was already called");
+    EXPECT_EQ(test::raisedMessage([&] { batch->begin(&other); }), "Tried to begin when begin was already called");
     EXPECT_EQ(batch->texture, &page);
     EXPECT_EQ(batch->index, 6u);
     EXPECT_TRUE(batch->running);

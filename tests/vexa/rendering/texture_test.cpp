@@ -2,6 +2,7 @@
 
 #include "source/vexa/rendering/bitmap.h"
 #include "vexa/glcontext.h"
+#include "vexa/raised.h"
 
 #include "platform/failure.h"
 
@@ -19,15 +20,6 @@ using namespace vexa::gl;
 namespace {
 
 class TextureTest : public test::GLTest {};
-
-std::string failureOf(auto&& call) {
-    try {
-        call();
-    } catch (const platform::Exception& failure) {
-        return failure.message();
-    }
-    return "(nothing raised)";
-}
 
 // Level `level` of a texture as tightly packed rows of `channels` bytes a pixel.
 std::vector<std::uint8_t> readBack(const Texture& texture, int channels, int level = 0) {
@@ -221,14 +213,14 @@ TEST_F(TextureTest, CreateWithoutPixelsDisposeTwiceAndUnitBinding) {
 }
 
 TEST_F(TextureTest, FailuresCarryTheirMessages) {
-    EXPECT_EQ(failureOf([] { Texture texture; texture.fromBitmap(Bitmap(), "Page"); }), "Page is invalid!");
-    EXPECT_EQ(failureOf([] { Texture texture; texture.recreate(2, 2, {}); }).rfind("OpenGL ErrorCode ", 0), 0u);
+    EXPECT_EQ(test::raisedMessage([] { Texture texture; texture.fromBitmap(Bitmap(), "Page"); }), "Page is invalid!");
+    EXPECT_EQ(test::raisedMessage([] { Texture texture; texture.recreate(2, 2, {}); }).rfind("OpenGL ErrorCode ", 0), 0u);
 
     std::string missing = ::testing::TempDir() + "no-such-picture.png";
-    std::string failure = failureOf([&] { Bitmap::load(missing); });
+    std::string failure = test::raisedMessage([&] { Bitmap::load(missing); });
     EXPECT_EQ(failure, SDL_GetError());
     EXPECT_NE(failure, "");
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(test::raisedMessage([&] {
                   Texture texture(missing, TextureFilterMode::Nearest, TextureFilterMode::Nearest,
                                   TextureClampMode::Repeat, TextureClampMode::Repeat);
               }),
