@@ -15,8 +15,10 @@ namespace {
 using platform::readLittleEndian;
 
 // Records of a page are handed to the pool in units of this many. Decoding a
-// record takes tens of nanoseconds, waking the workers microseconds: a page of
-// fewer records than this is decoded on the calling thread alone.
+// record takes 20 to 40 nanoseconds; waking a worker and getting its unit back
+// takes tens of microseconds on a busy machine, so a unit must hold tens of
+// microseconds of work. A page of no more records than this is decoded on the
+// calling thread alone.
 constexpr std::size_t recordsPerWorkUnit = 2048;
 
 constexpr std::int32_t compactVersion = 0;
