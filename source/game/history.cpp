@@ -4,20 +4,16 @@
 
 namespace game {
 
-namespace {
-
-History makeRecord(double start, double end, History::Actions actions, std::uint32_t parent, std::int32_t repeats) {
-    History record;
-    record.start = start;
-    record.end = end;
-    record.id = History::counter++;
-    record.parent = parent;
-    record.remainingRestarts = repeats;
-    record._actions = std::make_shared<const History::Actions>(std::move(actions));
-    return record;
+History History::record(double start, double end, Actions actions, std::uint32_t parent, std::int32_t repeats) {
+    History made;
+    made.start = start;
+    made.end = end;
+    made.id = counter++;
+    made.parent = parent;
+    made.remainingRestarts = repeats;
+    made._actions = std::make_shared<const Actions>(std::move(actions));
+    return made;
 }
-
-} // namespace
 
 History History::make(double start, double end, std::shared_ptr<IHistory> callbacks) {
     Actions actions;
@@ -28,7 +24,7 @@ History History::make(double start, double end, std::shared_ptr<IHistory> callba
         actions.onUnfinish = [callbacks] { callbacks->onUnfinish(); };
         actions.update = [callbacks](double progress, double deltaTime) { callbacks->update(progress, deltaTime); };
     }
-    return makeRecord(start, end, std::move(actions), none, -1);
+    return record(start, end, std::move(actions), none, -1);
 }
 
 History History::makeSimple(double at, double length, Action undo, Action redo, Progress update,
@@ -39,14 +35,14 @@ History History::makeSimple(double at, double length, Action undo, Action redo, 
     actions.onRestart = redo;
     actions.onUnfinish = std::move(redo);
     actions.update = std::move(update);
-    return makeRecord(at, at + length, std::move(actions), parent, repeats);
+    return record(at, at + length, std::move(actions), parent, repeats);
 }
 
 History History::makeTrigger(double at, Action undo, Action redo, std::uint32_t parent, std::int32_t repeats) {
     Actions actions;
     actions.onUnstart = std::move(undo);
     actions.onRestart = std::move(redo);
-    return makeRecord(at, at, std::move(actions), parent, repeats);
+    return record(at, at, std::move(actions), parent, repeats);
 }
 
 void History::onUnstart() const {

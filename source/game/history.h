@@ -60,15 +60,20 @@ struct History {
     void onUnfinish() const;
     void update(double progress, double deltaTime) const;
 
-    // The actions, shared by copies of the record. The world holds a strong
-    // reference across a call, so an action keeps living while the call that
-    // runs it moves or drops its record.
+    // The actions, shared by copies of the record. The world holds the block
+    // across a call, so an action keeps living while the call that runs it
+    // moves or drops its record.
     struct Actions {
         Action onUnstart, onRestart, onFinish, onUnfinish;
         Progress update;
     };
-    std::shared_ptr<const Actions> _actions;
 
+private:
+    friend class WorldClock;
+
+    static History record(double start, double end, Actions actions, std::uint32_t parent, std::int32_t repeats);
+
+    std::shared_ptr<const Actions> _actions;
     // Order in which the world took the record in; lets a step of the world's
     // update tell the records that its own actions put.
     std::uint64_t _serial = 0;

@@ -451,7 +451,8 @@ void WorldClock::wipe() {
 // ---------------------------------------------------------------------------
 // Lookups
 
-History& WorldClock::findHistory(double startHint, std::uint32_t entryID) {
+// The position of the record with `entryID` near `startHint`, or 0.
+std::int64_t WorldClock::findPosition(double startHint, std::uint32_t entryID) const {
     const std::int64_t r = binarySearch(_events, [startHint](const History& e) { return e.start - startHint; });
     const auto index = static_cast<std::int32_t>(r >= 0 ? r : ~r);
     const auto length = static_cast<std::int64_t>(_events.size());
@@ -465,22 +466,23 @@ History& WorldClock::findHistory(double startHint, std::uint32_t entryID) {
             sign = 1;
             ++step;
         }
-        if (probe < 0 || probe >= length)
-            continue;
-        History& e = _events[static_cast<std::size_t>(probe)];
-        if (e.id == entryID)
-            return e;
+        if (probe >= 0 && probe < length && _events[static_cast<std::size_t>(probe)].id == entryID)
+            return probe;
     }
-    return _events.front();
+    return 0;
+}
+
+const History& WorldClock::findHistory(double startHint, std::uint32_t entryID) const {
+    return _events[static_cast<std::size_t>(findPosition(startHint, entryID))];
 }
 
 void WorldClock::endNow(double startHint, std::uint32_t entryID) {
     if (_events.empty())
         return;
-    History& e = findHistory(startHint, entryID);
+    const std::int64_t position = findPosition(startHint, entryID);
+    const History& e = _events[static_cast<std::size_t>(position)];
     if (e.id != entryID || e.finished)
         return;
-    const std::int64_t position = &e - _events.data();
     if (position >= _eventEndIndex)
         ++_finishedPlanned;
     setFinished(position, true, _time);

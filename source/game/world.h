@@ -48,7 +48,7 @@ public:
     // The record with id `entryID`, searched outwards from `startHint`; the
     // first record of the history when none has that id. The history must not
     // be empty.
-    History& findHistory(double startHint, std::uint32_t entryID);
+    const History& findHistory(double startHint, std::uint32_t entryID) const;
 
     // Ends the record with id `entryID` at the current clock without running
     // any of its actions; nothing happens for an unknown or finished record.
@@ -84,6 +84,7 @@ private:
     std::int64_t dropFinishedPlanned(std::int64_t from, std::int64_t to);
     void setFinished(std::int64_t position, bool finished, double ended);
     std::int64_t insertionPoint(double start) const;
+    std::int64_t findPosition(double startHint, std::uint32_t entryID) const;
     void checkOrderAround(std::int64_t position) const;
 
     void forward(double old, double dt);
