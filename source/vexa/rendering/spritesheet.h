@@ -35,7 +35,7 @@ public:
                 throw "sprite names must be distinct"; // stops the build
     }
 
-    const std::array<SpriteField<Lookup>, K>& sorted() const { return _sorted; }
+    constexpr const std::array<SpriteField<Lookup>, K>& sorted() const { return _sorted; }
     static constexpr std::size_t size() { return K; }
 
 private:

@@ -53,6 +53,9 @@ std::string lookupFailure(const Spritesheet& sheet) {
 
 } // namespace
 
+// Sorted while the program is built.
+static_assert(threeNames.sorted()[0].name == "city_layer1_10" && threeNames.sorted()[2].name == "player");
+
 TEST(SpriteNames, AreKeptInByteOrder) {
     const auto& sorted = threeNames.sorted();
     EXPECT_EQ(sorted[0].name, "city_layer1_10"); // '1' sorts before '2'
