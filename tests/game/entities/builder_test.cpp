@@ -266,6 +266,8 @@ TEST_F(BuilderTest, FilesMustHoldOneJsonObject) {
     }
     EXPECT_THROW(GenericEntityBuilder::fromFile(writeScratchFile("builder_file.json", "") + ".absent"),
                  platform::Exception);
+    // A directory opens as a file but cannot be read.
+    EXPECT_THROW(GenericEntityBuilder::fromFile(SORLITH_BINARY_DIR), platform::Exception);
     EXPECT_EQ(GenericEntityBuilder::fromFile(writeScratchFile("builder_file.json", "{\"hp\": 2} {\"hp\": 3}"))->maxHp,
               2);
 }

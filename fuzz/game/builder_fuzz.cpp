@@ -1,0 +1,82 @@
+// Entity-builder files of any bytes: reading gives a builder or raises the
+// general failure, and a builder read from them spawns its entity with a copy
+// of itself as its shots, forwards and backwards, without a crash or an
+// assertion stop.
+
+#include "game/components.h"
+#include "game/entities/builder.h"
+#include "game/level.h"
+#include "game/systems/controls.h"
+#include "platform/failure.h"
+#include "platform/json.h"
+#include "resources.h"
+#include "../seedfiles.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::ostringstream discarded;
+
+void writeSeeds(const std::string& folder) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(fs::path(SORLITH_SOURCE_DIR) / "res" / "entities")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fuzzseeds::writeSeed(folder, entry.path().filename().string(), {text.begin(), text.end()});
+    }
+    std::string odd = R"({"hp": "NaN", "mask": -2, "circles": [5, {"radius": 4, "size": 1}], "interval": 0,
+        "offset": "-Infinite", "rotation": "NaN", "velocity": [1e300, -1e300], "position": [1, 2, 3]})";
+    fuzzseeds::writeSeed(folder, "odd.json", {odd.begin(), odd.end()});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* folder = fuzzseeds::seedFolder())
+        writeSeeds(folder);
+    crunch::Crunch atlas;
+    atlas.textures.push_back({"page", {}});
+    for (const char* name : {"bullet", "ufo", "laser_beam"}) {
+        crunch::Crunch::Image image;
+        image.name = name;
+        image.width = 8;
+        image.height = 8;
+        atlas.textures[0].images.push_back(image);
+    }
+    game::R.spritesheet.sprites = atlas;
+    std::cerr.rdbuf(discarded.rdbuf());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    game::world = game::World{};
+    game::History::counter = 0;
+    game::controls = game::Controls{};
+    discarded.str({});
+    try {
+        platform::Json json = platform::parseJson(text, {.specialFloats = true});
+        auto builder = game::GenericEntityBuilder::fromJson(json);
+        auto child = game::GenericEntityBuilder::fromJson(json);
+        builder->bullets.push_back(child);
+        auto event = std::make_shared<game::Section::Event>(0, builder->store(), false);
+        event->call(*event);
+        builder->build();
+        const double steps[] = {0.5, 0.5, 1, -0.5, -2, 1, 2};
+        for (double step : steps) {
+            game::world.speed = step < 0 ? -1 : 1;
+            game::world.update(std::abs(step));
+            if (game::world.entities.size() > 20000)
+                break;
+        }
+    } catch (const platform::Exception&) {
+    }
+    return 0;
+}
