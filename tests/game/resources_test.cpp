@@ -1,6 +1,7 @@
 #include "source/resources.h"
 
 #include "vexa/glcontext.h"
+#include "vexa/testfolder.h"
 
 #include "platform/failure.h"
 #include "tools/atlas/compactwriter.h"
@@ -27,8 +28,7 @@ Size sizeOf(const Crunch::Image& image) { return {image.width, image.height}; }
 
 // The atlas of the game's 33 names plus `extra`, without `dropped`, on `pageCount` pages.
 std::filesystem::path makeGameAtlas(int pageCount, const std::string& dropped, std::vector<std::string> extra = {}) {
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "resources_test";
-    std::filesystem::remove_all(folder);
+    std::filesystem::path folder = vexa::test::testFolder();
     std::filesystem::create_directories(folder / "res");
     std::vector<std::string> names = extra;
     for (const auto& field : game::spriteNames.sorted())

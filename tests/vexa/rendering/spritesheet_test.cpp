@@ -1,6 +1,7 @@
 #include "source/vexa/rendering/spritesheet.h"
 
 #include "vexa/glcontext.h"
+#include "vexa/testfolder.h"
 
 #include "platform/failure.h"
 #include "tools/atlas/compactwriter.h"
@@ -118,9 +119,7 @@ protected:
     // A folder holding an atlas whose pages are named `pages`, each a PNG of
     // (8 × (i + 1)) × 4 pixels.
     std::filesystem::path makeAtlas(const std::vector<std::string>& pages) {
-        std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "spritesheet_load";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        std::filesystem::path folder = vexa::test::testFolder();
         Crunch atlas;
         for (size_t i = 0; i < pages.size(); ++i) {
             atlas.textures.push_back({pages[i], {image("thing")}});

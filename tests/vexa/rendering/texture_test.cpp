@@ -2,6 +2,7 @@
 
 #include "source/vexa/rendering/bitmap.h"
 #include "vexa/glcontext.h"
+#include "vexa/testfolder.h"
 #include "vexa/raised.h"
 
 #include "platform/failure.h"
@@ -50,7 +51,7 @@ std::string writePng(const std::string& name, int width, int height, bool alpha,
     for (int y = 0; y < height; ++y)
         std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch, bytes.data() + y * width * channels,
                     size_t(width * channels));
-    std::string path = ::testing::TempDir() + name;
+    std::string path = (test::testFolder() / name).string();
     EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(surface);
     return path;
@@ -216,7 +217,7 @@ TEST_F(TextureTest, FailuresCarryTheirMessages) {
     EXPECT_EQ(test::raisedMessage([] { Texture texture; texture.fromBitmap(Bitmap(), "Page"); }), "Page is invalid!");
     EXPECT_EQ(test::raisedMessage([] { Texture texture; texture.recreate(2, 2, {}); }).rfind("OpenGL ErrorCode ", 0), 0u);
 
-    std::string missing = ::testing::TempDir() + "no-such-picture.png";
+    std::string missing = (test::testFolder() / "no-such-picture.png").string();
     std::string failure = test::raisedMessage([&] { Bitmap::load(missing); });
     EXPECT_EQ(failure, SDL_GetError());
     EXPECT_NE(failure, "");
@@ -270,7 +271,7 @@ TEST(Bitmap, SavesBmpThatLoadsBackWithItsPixels) {
     Bitmap bitmap(3, 2, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
     bitmap.fill(Color(1, 2, 3));
     bitmap.setPixel(2, 1, Color(250, 128, 7));
-    std::string path = ::testing::TempDir() + "saved.bmp";
+    std::string path = (vexa::test::testFolder() / "saved.bmp").string();
     bitmap.save(path);
     Bitmap loaded = Bitmap::load(path);
     Bitmap words = loaded.convert(bitmap.surface()->format);
