@@ -66,15 +66,16 @@ find_window() {
   fail "no window titled Sorlith within 30 s"
 }
 
-# Waits up to $1 seconds for the game to end; prints its exit status.
+# Waits up to $1 seconds for the game to end; sets exit_status. Runs in this
+# shell, not in a command substitution: only the shell that started the game
+# can wait for it and learn its status.
 wait_exit() {
   local limit=$1
   for _ in $(seq 1 $((limit * 10))); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-      local status=0
-      wait "$game_pid" || status=$?
+    if [[ "$(ps -o stat= -p "$game_pid" 2>/dev/null)" != [^Z]* ]]; then
+      exit_status=0
+      wait "$game_pid" || exit_status=$?
       game_pid=
-      echo "$status"
       return 0
     fi
     sleep 0.1
@@ -204,17 +205,23 @@ movement)
   read -r n x y <<<"$(colour_stats right "#$player_mark")"
   ((n > 0 && x > 760 && y > y0 - 8 && y < y0 + 8)) || fail "holding right left the ship at $x,$y ($n)"
   hold Left 5
+  # The ship's centre stops at the edge, which puts its engine glow (at the
+  # tail) off screen; a short nudge back brings the glow into view, which it
+  # could not do had the ship gone on past the edge.
+  hold Right 0.05
   shoot left
   read -r n x y <<<"$(colour_stats left "#$player_mark")"
-  ((n > 0 && x < 40)) || fail "holding left left the ship at $x,$y ($n)"
+  ((n > 0 && x < 120)) || fail "holding left left the ship at $x,$y ($n)"
   hold Down 3
   shoot down
   read -r n x y <<<"$(colour_stats down "#$player_mark")"
   ((n > 0 && y > 570)) || fail "holding down left the ship at $x,$y ($n)"
   hold Up 5
+  # At the top edge the rewind meter, drawn last, covers the ship.
+  hold Down 0.1
   shoot up
   read -r n x y <<<"$(colour_stats up "#$player_mark")"
-  ((n > 0 && y < 40 && x < 40)) || fail "holding up left the ship at $x,$y ($n)"
+  ((n > 0 && y < 100 && x < 120)) || fail "holding up left the ship at $x,$y ($n)"
   ;;
 
 rewind)
@@ -242,8 +249,8 @@ rewind)
 close)
   start_playing
   "$closewindow" "$window"
-  status=$(wait_exit 20)
-  [[ "$status" == 0 ]] || fail "closing the window gave exit status $status"
+  wait_exit 20
+  [[ "$exit_status" == 0 ]] || fail "closing the window gave exit status $exit_status"
   [[ ! -s $scratch/err ]] || fail "standard error at close"
   ;;
 
@@ -252,9 +259,8 @@ broken_resources)
   check_broken() {
     local what=$1 message=$2
     start_game
-    local status
-    status=$(wait_exit 30)
-    [[ "$status" == 1 ]] || fail "$what: exit status $status"
+    wait_exit 30
+    [[ "$exit_status" == 1 ]] || fail "$what: exit status $exit_status"
     head -n 1 "$scratch/err" | grep -qE '^[A-Za-z_:]+@[^ ]+\([0-9]+\)(: .*)?$' || fail "$what: no failure report"
     grep -qxF -- "----------------" "$scratch/err" || fail "$what: no stack trace"
     if [[ -n "$message" ]]; then
@@ -288,7 +294,8 @@ level_errors)
   kill -0 "$game_pid" 2>/dev/null || fail "a level line with an error ended the game"
   grep -q "^Syntax error in line $line: " "$scratch/err" || fail "no \"Syntax error in line $line: \" line"
   "$closewindow" "$window"
-  [[ "$(wait_exit 20)" == 0 ]] || fail "exit status after a level error"
+  wait_exit 20
+  [[ "$exit_status" == 0 ]] || fail "exit status after a level error"
 
   fresh_res
   printf 'push section\nwait 0s inf\n' >"$scratch/res/level.txt"
@@ -297,7 +304,8 @@ level_errors)
   sleep 2
   grep -qxF "endless wait (level won't terminate)" "$scratch/out" || fail "no endless-wait warning"
   "$closewindow" "$window"
-  [[ "$(wait_exit 20)" == 0 ]] || fail "exit status after an endless wait"
+  wait_exit 20
+  [[ "$exit_status" == 0 ]] || fail "exit status after an endless wait"
   ;;
 
 *)

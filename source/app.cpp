@@ -1,0 +1,104 @@
+#include "app.h"
+
+#include "game/components.h"
+#include "game/loopingmusic.h"
+#include "game/systems/controls.h"
+#include "resources.h"
+#include "source/vexa/audio/music.h"
+#include "source/vexa/core/matrixstack.h"
+
+#include "platform/files.h"
+#include "platform/linalg.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+using vexa::rendering::TextureClampMode;
+using vexa::rendering::TextureFilterMode;
+
+void Game1::start() {
+    windowWidth() = 800;
+    windowHeight() = 608;
+    windowTitle() = "Sorlith";
+    maxFPS() = 120;
+}
+
+namespace {
+
+// The file's lines, split at each newline, without it.
+Level loadLevel(const std::string& path) {
+    const std::string text = platform::readFileText(path);
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t newline = text.find('\n', from);
+        if (newline == std::string::npos)
+            newline = text.size();
+        lines.emplace_back(text, from, newline - from);
+        from = newline + 1;
+    }
+    return Level::parse(lines);
+}
+
+} // namespace
+
+void Game1::load() {
+    // The window has opened the device already; this second answer means nothing.
+    vexa::audio::Music::load();
+    Resources::load();
+    drawSystem.load();
+
+    bgMusic.intro.emplace("res/music/nebulawaltz.mp3");
+    bgMusic.looping.emplace("res/music/nebulawaltz-main.mp3");
+    bgMusic.queueLooping = false;
+    bgMusic.start();
+
+    ComplexDisplayComponent ship;
+    ship.sprite = R.sprites.player;
+    HealthComponent health;
+    health.maxHp = 3;
+    health.hp = 3;
+    health.invulnerabilityTime = 0.1;
+    CollisionComponent body;
+    body.circles[0] = {{0, 0}, 4, CollisionComponent::playerShot};
+    body.type = CollisionComponent::player;
+    controls.player = world.putEntity(PositionComponent{{200, 152}}, ship, health, body);
+
+    level = loadLevel("res/level.txt");
+
+    _gameOverPicture.emplace("res/screen/gameover.png", TextureFilterMode::Nearest, TextureFilterMode::Nearest,
+                             TextureClampMode::Repeat, TextureClampMode::Repeat);
+    gameOverScreen = vexa::rendering::RectangleShape::create(&*_gameOverPicture, {0, 0}, {400, 304});
+}
+
+void Game1::update(float delta) {
+    bgMusic.update();
+    world.update(double(delta));
+    level.update();
+    // The speed the clock just ran at; the controls change it only below.
+    const double deltaWorld = double(delta) * world.speed;
+    collisions.update(deltaWorld);
+    controls.update(double(delta), deltaWorld);
+}
+
+void Game1::draw() {
+    vexa::rendering::IRenderTarget& target = *window();
+    target.clear(drawSystem.bg.fR(), drawSystem.bg.fG(), drawSystem.bg.fB());
+    vexa::matrixStack.set(platform::scaling(2, 2, 1));
+    // Decided anew every frame: hit points that come back leave the picture.
+    bool dead = false;
+    editEntity(controls.player, [&dead](WorldEntity& player) { dead = player.read<HealthComponent>().hp == 0; });
+    if (dead)
+        target.draw(*gameOverScreen, nullptr);
+    else
+        drawSystem.draw(target, controls);
+}
+
+void Game1::onEvent(vexa::window::WindowEvent event) {
+    Game::onEvent(event);
+    controls.handleEvent(event);
+}
+
+} // namespace game

@@ -1,0 +1,13 @@
+// The program: one Game1, run until its window closes. A failure that
+// reaches the top is reported on standard error and gives exit status 1.
+
+#include "app.h"
+
+#include "platform/failure.h"
+
+int main() {
+    return platform::runReported([] {
+        game::Game1 game;
+        game.run();
+    });
+}
