@@ -184,6 +184,14 @@ Pair query(SDL_Window* handle, Query native) {
     return values;
 }
 
+// SDL refuses a limit of 0 in either dimension, which is what an unset one
+// reads as; without a stand-in for it, the first limit set would never take.
+// Minimums stand in 1 (no limit), maximums the largest X coordinate.
+constexpr int noMinimum = 1;
+constexpr int noMaximum = 32767;
+
+int orUnset(int limit, int unset) { return limit > 0 ? limit : unset; }
+
 } // namespace
 
 void Window::width(int value) {
@@ -202,19 +210,19 @@ void Window::height(int value) {
 
 int Window::height() const { return query(_handle, SDL_GetWindowSize).second; }
 
-void Window::maxWidth(int value) { SDL_SetWindowMaximumSize(_handle, value, maxHeight()); }
+void Window::maxWidth(int value) { SDL_SetWindowMaximumSize(_handle, value, orUnset(maxHeight(), noMaximum)); }
 
 int Window::maxWidth() const { return query(_handle, SDL_GetWindowMaximumSize).first; }
 
-void Window::maxHeight(int value) { SDL_SetWindowMaximumSize(_handle, maxWidth(), value); }
+void Window::maxHeight(int value) { SDL_SetWindowMaximumSize(_handle, orUnset(maxWidth(), noMaximum), value); }
 
 int Window::maxHeight() const { return query(_handle, SDL_GetWindowMaximumSize).second; }
 
-void Window::minWidth(int value) { SDL_SetWindowMinimumSize(_handle, value, minHeight()); }
+void Window::minWidth(int value) { SDL_SetWindowMinimumSize(_handle, value, orUnset(minHeight(), noMinimum)); }
 
 int Window::minWidth() const { return query(_handle, SDL_GetWindowMinimumSize).first; }
 
-void Window::minHeight(int value) { SDL_SetWindowMinimumSize(_handle, minWidth(), value); }
+void Window::minHeight(int value) { SDL_SetWindowMinimumSize(_handle, orUnset(minWidth(), noMinimum), value); }
 
 int Window::minHeight() const { return query(_handle, SDL_GetWindowMinimumSize).second; }
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own, so that windows of tests running
+# side by side neither cover each other nor steal each other's focus. The
+# server picks its own display number (no race between parallel starts).
+# Without Xvfb the command runs as it is.
+#   ownx.sh COMMAND [ARGS...]
+set -uo pipefail
+if ! command -v Xvfb >/dev/null; then
+  exec "$@"
+fi
+dir=$(mktemp -d)
+mkfifo "$dir/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
+if ! read -r -t 30 number <"$dir/display"; then
+  echo "Xvfb did not start:" >&2
+  cat "$dir/log" >&2
+  exit 1
+fi
+DISPLAY=":$number" "$@"
