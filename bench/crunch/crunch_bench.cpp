@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -57,8 +58,13 @@ void decodeOnOneThread(benchmark::State& state) {
     decode(state, callerOnly);
 }
 
+// With repetitions, the fastest run shows the decode least disturbed by other
+// work on a shared machine.
 void pages(benchmark::internal::Benchmark* benchmark) {
     benchmark->Args({50, 0})->Args({1000, 0})->Args({65535, 0})->Args({65535, 1})->UseManualTime();
+    benchmark->ComputeStatistics("min", [](const std::vector<double>& runs) {
+        return *std::min_element(runs.begin(), runs.end());
+    });
 }
 
 BENCHMARK(decodeOnOneThread)->Apply(pages);
