@@ -188,7 +188,8 @@ private:
         r.chains = pick(3) == 0;
         r.interval = uniform(0.05, 1);
         Record* record = &r;
-        const std::int32_t repeats = pick(5) == 0 ? 1 : -1;
+        const int kind = pick(10);
+        const std::int32_t repeats = kind == 0 ? 0 : kind < 3 ? 1 : -1;
         History h = History::makeTrigger(
             at,
             [this, record] {

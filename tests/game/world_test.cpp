@@ -128,6 +128,57 @@ TEST(WorldPut, FastPathRecordAlreadyOverRunsWholeOnNextForwardUpdate) {
     EXPECT_EQ(w.events().back().ended, 4);
 }
 
+TEST(WorldPut, OverRecordAmongThePastReopensOnRewind) {
+    WorldClock w;
+    Trace t;
+    w.put(tracedSpan(t, "a", 2, 3));
+    step(w, 5);
+    step(w, 0.5);
+    w.put(tracedSpan(t, "n", 1, 1.5));
+    t.clear();
+    w.speed = -1;
+    step(w, 4.3);  // clock 1.2
+    EXPECT_THAT(t, ElementsAre("a unfinish", "a update(-0.8, 2.5)", "n unfinish", "n update(0.4, 4)",
+                               "n update(0.4, -4.3)", "a update(-0.8, -4.3)"));
+    expectRegions(w);
+}
+
+TEST(WorldPut, RecordNotDueBesideRecordsReopenedBeforeTheirStart) {
+    // A long backward step leaves "a" running before its own start; a record
+    // put there may not close later without having opened.
+    struct Case {
+        const char* name;
+        double start;
+        std::vector<std::string> atPut;
+        std::int64_t endIndex;
+    };
+    const std::vector<Case> cases = {
+        {"must stand among the started", 0.8, {"b restart", "b update(-3, 0)"}, 2},
+        {"can wait among the planned", 1, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldClock w;
+        Trace t;
+        w.put(tracedSpan(t, "a", 1, 2));
+        step(w, 3);
+        step(w, 1);
+        w.speed = -1;
+        step(w, 3.5);  // clock 0.5: a reopened, running
+        t.clear();
+        w.put(tracedSpan(t, "b", c.start, c.start + 0.1));
+        EXPECT_EQ(t, c.atPut);
+        EXPECT_EQ(w.eventEndIndex(), c.endIndex);
+        expectRegions(w);
+        t.clear();
+        step(w, 0.25);
+        if (c.endIndex == 2)
+            EXPECT_THAT(t, ElementsAre("a update(0, 0.5)", "a unstart", "b update(0, 0.3)", "b unstart"));
+        else
+            EXPECT_THAT(t, ElementsAre("a update(0, 0.5)", "a unstart"));
+    }
+}
+
 TEST(WorldPut, EqualStartGoesAfterLastRecord) {
     WorldClock w;
     Trace t;
