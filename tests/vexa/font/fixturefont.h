@@ -11,6 +11,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -97,9 +98,13 @@ inline void writePage(const bmfont::Font& font, std::uint8_t page, const std::fi
     SDL_FreeSurface(picture);
 }
 
-// A fresh folder under the test temporary directory.
+// A fresh folder under the test temporary directory, named for the running
+// test too, so that tests run in parallel processes keep apart.
 inline std::filesystem::path freshFolder(const std::string& name) {
-    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / name;
+    const ::testing::TestInfo* running = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = running ? std::string(running->test_suite_name()) + "." + running->name() : "";
+    std::replace(test.begin(), test.end(), '/', '_');
+    std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vexa_font" / test / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
