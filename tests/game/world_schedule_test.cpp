@@ -145,6 +145,7 @@ private:
             _s.unapply(_r);
             if (_r.endsItself)
                 _s._w.endNow(_s._w.now(), _r.id);
+            _s.maybePutFromAction();
         }
         void onUnfinish() override {
             if (!_s.live(_r, "unfinish"))
@@ -153,6 +154,7 @@ private:
                 return _s.fail("span " + std::to_string(_r.key) + " reopened while open or never started");
             _r.open = true;
             _s.apply(_r);
+            _s.maybePutFromAction();
         }
         void onUnstart() override {
             if (!_s.live(_r, "unstart"))
@@ -162,6 +164,7 @@ private:
             _r.open = false;
             _r.unstarted = true;
             _s.unapply(_r);
+            _s.maybePutFromAction();
         }
         void update(double, double) override {
             if (_s.live(_r, "update") && !_r.open)
@@ -172,6 +175,17 @@ private:
         Schedule& _s;
         Record& _r;
     };
+
+    // Finish, reopen and unstart actions put records too, now and then, at
+    // times on both sides of the clock.
+    void maybePutFromAction() {
+        if (pick(4) != 0 || !spend())
+            return;
+        if (pick(2) == 0)
+            putTrigger(_w.now() + uniform(-1, 1), History::none);
+        else
+            putSpan(_w.now() + uniform(-1, 1), uniform(0, 1), History::none);
+    }
 
     void putSpan(double start, double length, std::uint32_t parent) {
         Record& r = newRecord(false);
@@ -221,8 +235,11 @@ private:
 
     void update(double t) {
         const bool cleaning = _w.cleaning();
+        const double old = _w.now();
         _budget = 50;
         _w.update(t);
+        if (_w.now() < old)
+            checkReopened();
         if (cleaning && !_w.cleaning()) {
             ++_epoch;
             _wipedState = _applied;
@@ -291,6 +308,17 @@ private:
     Record* byId(std::uint32_t id) {
         const auto found = _byId.find(id);
         return found == _byId.end() ? nullptr : found->second;
+    }
+
+    // After a backward update no record below the planned ones is still
+    // finished with an end after the clock: those reopen in that update.
+    void checkReopened() {
+        const auto& events = _w.events();
+        for (std::int64_t i = 0; i < _w.eventEndIndex(); ++i) {
+            const History& e = events[static_cast<std::size_t>(i)];
+            if (e.finished && !(e.ended <= _w.now()))
+                fail("record " + std::to_string(byId(e.id) ? byId(e.id)->key : 0) + " ended after the clock not reopened");
+        }
     }
 
     void checkNoFinishedPlanned() {
