@@ -418,6 +418,42 @@ TEST(WorldUpdate, DiscardedDueRecordDoesNotHideTheNextOne) {
     EXPECT_EQ(redo, 1);
 }
 
+TEST(WorldUpdate, RecordPutBeforeADueOneByThisStepHoldsItBack) {
+    // q's redo puts t among the planned records, before r: r cannot join the
+    // started records past t, so both wait for the next update.
+    WorldClock w;
+    Trace t;
+    w.put(History::makeTrigger(4, {}, [&] {
+        t.push_back("q");
+        w.put(History::makeTrigger(4.5, {}, [&] { t.push_back("t"); }, History::none, -1));
+    }, History::none, -1));
+    w.put(History::makeTrigger(5, {}, [&] { t.push_back("r"); }, History::none, -1));
+    step(w, 6);
+    EXPECT_THAT(t, ElementsAre("q"));
+    expectRegions(w);
+    step(w, 0.1);
+    EXPECT_THAT(t, ElementsAre("q", "t", "r"));
+    step(w, 0.1);
+    EXPECT_THAT(t, ElementsAre("q", "t", "r"));
+    EXPECT_EQ(w.eventEndIndex(), 3);
+}
+
+TEST(WorldPut, NaNStartWaitsAmongThePlanned) {
+    WorldClock w;
+    Trace t;
+    w.put(tracedSpan(t, "a", 1, 5));
+    step(w, 2);
+    t.clear();
+    w.put(tracedSpan(t, "n", nan, nan));
+    EXPECT_THAT(t, IsEmpty());
+    EXPECT_EQ(w.eventEndIndex(), 1);
+    step(w, 0.5);
+    EXPECT_THAT(t, ElementsAre("a update(0.375, 0.5)", "n restart", "n update(nan, nan)"));
+    t.clear();
+    step(w, 0.5);
+    EXPECT_THAT(t, ElementsAre("n update(1, nan)", "n finish", "a update(0.5, 0.5)"));
+}
+
 TEST(WorldReentry, StartedRedoPuttingAThousandPastRecords) {
     WorldClock w;
     int childStarts = 0;
