@@ -196,8 +196,10 @@ void WorldClock::collectReopened(std::int64_t below) {
 // put
 
 void WorldClock::put(History event) {
-    if (_finishedPlanned > 0)
+    if (_finishedPlanned > 0) {
         dropFinishedPlanned(_eventEndIndex, static_cast<std::int64_t>(_events.size()));
+        _finishedPlanned = 0;  // none is left among the planned
+    }
 
     event._serial = _nextSerial++;
     const double start = event.start;
