@@ -30,7 +30,9 @@ Window::Window(int x, int y, int width, int height, const std::string& title, Wi
     bindChecked(bindings.bindImage(), "SDL_Image", checkImage);
     bindChecked(bindings.bindMixer(), "SDL_Mixer", checkMixer);
 
-    SDL_Init(SDL_INIT_EVERYTHING);
+    // Every subsystem but sensors (0x7231).
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC |
+             SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     _handle = SDL_CreateWindow(title.c_str(), x, y, width, height, std::uint32_t(flags) | SDL_WINDOW_OPENGL);
     if (!valid())
         platform::raise("Couldn't create window!");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <vector>
 
 namespace vexa::core {
@@ -82,13 +84,16 @@ TEST(FPSLimiterTest, TimeBeforeTheFirstWaitIsMadeUp) {
     EXPECT_EQ(withoutSleep, 20'000'000 / 83'333);
 }
 
-TEST(FPSLimiterTest, PacesByTheMonotonicClockNotTheWallClock) {
-    // The steady clock cannot be stepped, so a change of the system time
-    // reaches neither the schedule nor the sleeps: one slot's sleep stays
-    // within one slot whatever the wall clock does.
-    FPSLimiter limiter(1000);
-    limiter.wait();
-    EXPECT_LE(limiter.lastSleep(), limiter.slot());
+TEST(FPSLimiterTest, RealLimiterReadsTheSteadyClockNotTheWallClock) {
+    // A step of the wall clock (a time correction) would otherwise freeze the
+    // game for as long as the step, or let it race until the schedule caught up.
+    using Hns = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+    auto hns = [](auto timePoint) { return std::chrono::duration_cast<Hns>(timePoint.time_since_epoch()).count(); };
+    const std::int64_t steady = hns(std::chrono::steady_clock::now());
+    const std::int64_t wall = hns(std::chrono::system_clock::now());
+    const std::int64_t used = steadyClock().now();
+    ASSERT_GT(std::abs(wall - steady), 100'000'000) << "the two clocks cannot be told apart here";
+    EXPECT_LT(std::abs(used - steady), 10'000'000);
 }
 
 } // namespace
