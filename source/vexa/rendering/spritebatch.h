@@ -139,8 +139,11 @@ public:
                                const vec4& color) {
         drawRectangle(Rectangle::dim(position, size), rotation, origin, originOffset, color);
     }
-    virtual void drawRectangle(const Rectangle& rectangle, const vec4& color) { drawRectangle(rectangle, wholeTexture, color); }
-    virtual void drawRectangle(const Rectangle& rectangle, float rotation, DrawOrigin origin, vec2 originOffset, const vec4& color) {
+    virtual void drawRectangle(const Rectangle& rectangle, const vec4& color) {
+        drawRectangle(rectangle, wholeTexture, color);
+    }
+    virtual void drawRectangle(const Rectangle& rectangle, float rotation, DrawOrigin origin, vec2 originOffset,
+                               const vec4& color) {
         drawRectangle(rectangle, wholeTexture, rotation, origin, originOffset, color);
     }
     virtual void drawRectangle(vec2 position, vec2 size, const Rectangle& uv, const vec4& color) {
@@ -153,9 +156,10 @@ public:
 
     // The appending operations.
     virtual void drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const vec4& color);
-    virtual void drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const mat3& transformation, const vec4& color);
-    virtual void drawRectangle(const Rectangle& rectangle, const Rectangle& uv, float rotation, DrawOrigin origin, vec2 originOffset,
+    virtual void drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const mat3& transformation,
                                const vec4& color);
+    virtual void drawRectangle(const Rectangle& rectangle, const Rectangle& uv, float rotation, DrawOrigin origin,
+                               vec2 originOffset, const vec4& color);
     virtual void drawTriangle(const std::array<Vertex, 3>& triangle);
 
     // Vertices the storage holds now: N, or more once a batch needed more.
@@ -186,8 +190,10 @@ private:
     }
     void grow(std::uint32_t count);
 
-    // The two triangles of a quad: corners 00, 10, 01, then 01, 10, 11.
-    static void writeQuad(Vertex* out, const Vertex& v00, const Vertex& v10, const Vertex& v01, const Vertex& v11) {
+    // Appends the two triangles of a quad: corners 00, 10, 01, then 01, 10, 11.
+    // The corners are values, made before the storage may grow.
+    void appendQuad(Vertex v00, Vertex v10, Vertex v01, Vertex v11) {
+        Vertex* out = append(6);
         out[0] = v00;
         out[1] = v10;
         out[2] = v01;
@@ -293,46 +299,49 @@ Rectangle SpriteBatchImpl<N>::spriteUV(const Image& sprite) const {
 template <std::uint32_t N>
 void SpriteBatchImpl<N>::drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const vec4& color) {
     requireRunning();
-    writeQuad(append(6), {rectangle.pos00(), uv.pos00(), color}, {rectangle.pos10(), uv.pos10(), color},
-              {rectangle.pos01(), uv.pos01(), color}, {rectangle.pos11(), uv.pos11(), color});
+    appendQuad({rectangle.pos00(), uv.pos00(), color}, {rectangle.pos10(), uv.pos10(), color},
+               {rectangle.pos01(), uv.pos01(), color}, {rectangle.pos11(), uv.pos11(), color});
 }
 
 template <std::uint32_t N>
-void SpriteBatchImpl<N>::drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const mat3& m, const vec4& color) {
+void SpriteBatchImpl<N>::drawRectangle(const Rectangle& rectangle, const Rectangle& uv, const mat3& m,
+                                       const vec4& color) {
     requireRunning();
     // Row by row: x' = m00 x + m01 y + m02, y' = m10 x + m11 y + m12; the last row is not used.
     auto apply = [&m](vec2 p) {
         return vec2{m[0][0] * p.x + m[0][1] * p.y + m[0][2], m[1][0] * p.x + m[1][1] * p.y + m[1][2]};
     };
-    writeQuad(append(6), {apply(rectangle.pos00()), uv.pos00(), color}, {apply(rectangle.pos10()), uv.pos10(), color},
-              {apply(rectangle.pos01()), uv.pos01(), color}, {apply(rectangle.pos11()), uv.pos11(), color});
+    appendQuad({apply(rectangle.pos00()), uv.pos00(), color}, {apply(rectangle.pos10()), uv.pos10(), color},
+               {apply(rectangle.pos01()), uv.pos01(), color}, {apply(rectangle.pos11()), uv.pos11(), color});
 }
 
 template <std::uint32_t N>
-void SpriteBatchImpl<N>::drawRectangle(const Rectangle& rectangle, const Rectangle& uv, float rotation, DrawOrigin origin,
-                                       vec2 originOffset, const vec4& color) {
+void SpriteBatchImpl<N>::drawRectangle(const Rectangle& rectangle, const Rectangle& uv, float rotation,
+                                       DrawOrigin origin, vec2 originOffset, const vec4& color) {
     requireRunning();
     auto bits = std::uint32_t(origin);
     // The anchor inside the rectangle; the unused values 3 and 12 anchor like 0.
-    vec2 anchor{(bits & 3) == 1 ? rectangle.width * 0.5f : (bits & 3) == 2 ? rectangle.width : 0.0f,
-                (bits & 12) == 4 ? rectangle.height * 0.5f : (bits & 12) == 8 ? rectangle.height : 0.0f};
+    vec2 anchor{(bits & 3) == 1   ? rectangle.width * 0.5f
+                : (bits & 3) == 2 ? rectangle.width
+                                  : 0.0f,
+                (bits & 12) == 4   ? rectangle.height * 0.5f
+                : (bits & 12) == 8 ? rectangle.height
+                                   : 0.0f};
     vec2 pivot = rectangle.pos00() + anchor - originOffset;
     float s = std::sin(rotation), c = std::cos(rotation);
     auto place = [&](vec2 corner) {
         vec2 d = corner - pivot;
         return pivot + vec2{d.x * c - d.y * s, d.x * s + d.y * c} - anchor;
     };
-    writeQuad(append(6), {place(rectangle.pos00()), uv.pos00(), color}, {place(rectangle.pos10()), uv.pos10(), color},
-              {place(rectangle.pos01()), uv.pos01(), color}, {place(rectangle.pos11()), uv.pos11(), color});
+    appendQuad({place(rectangle.pos00()), uv.pos00(), color}, {place(rectangle.pos10()), uv.pos10(), color},
+               {place(rectangle.pos01()), uv.pos01(), color}, {place(rectangle.pos11()), uv.pos11(), color});
 }
 
 template <std::uint32_t N>
 void SpriteBatchImpl<N>::drawTriangle(const std::array<Vertex, 3>& triangle) {
     requireRunning();
-    Vertex* out = append(3);
-    out[0] = triangle[0];
-    out[1] = triangle[1];
-    out[2] = triangle[2];
+    const std::array<Vertex, 3> copy = triangle; // taken before the storage may grow
+    std::copy(copy.begin(), copy.end(), append(3));
 }
 
 // The engine's batch.

@@ -66,7 +66,8 @@ TEST_F(ShaderTest, CompileFailureRaisesExactlyTheInfoLog) {
 
 TEST_F(ShaderTest, LoadRefusesUnknownTypesAndTessellationWithoutTheExtension) {
     Shader unknown;
-    EXPECT_EQ(test::raisedMessage([&] { unknown.load(ShaderType(7), "x"); }), "ShaderType cast(ShaderType)7 is not defined!");
+    EXPECT_EQ(test::raisedMessage([&] { unknown.load(ShaderType(7), "x"); }),
+              "ShaderType cast(ShaderType)7 is not defined!");
     EXPECT_FALSE(unknown.valid());
     EXPECT_EQ(unknown.content, "x");
 
@@ -115,7 +116,8 @@ TEST_F(ShaderTest, UniformsAreSetOnlyThroughRegisteredNames) {
     // "tex" is a uniform of the program, but this new program never registered it.
     ShaderProgram fresh = test::linkedProgram();
     EXPECT_EQ(test::raisedMessage([&] { fresh.set("tex", 1); }), "Uniform 'tex' is not defined!");
-    EXPECT_EQ(test::raisedMessage([&] { fresh.set("nothing", platform::vec2{}); }), "Uniform 'nothing' is not defined!");
+    EXPECT_EQ(test::raisedMessage([&] { fresh.set("nothing", platform::vec2{}); }),
+              "Uniform 'nothing' is not defined!");
 
     // A name the program lacks is cached as −1 and setting it changes nothing.
     EXPECT_EQ(fresh.registerUniform("absent"), -1);

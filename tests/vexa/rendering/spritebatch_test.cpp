@@ -105,56 +105,104 @@ TEST_F(SpriteBatchTest, EveryOperationWritesTheExpectedCorners) {
         std::vector<vec2> positions, texCoords;
     };
     const Case cases[] = {
-        {"plain rectangle", [](SpriteBatch& b) { b.drawRectangle(Rectangle{10, 20, 30, 40}, opaque); },
+        {"plain rectangle",
+         [](SpriteBatch& b) {
+             b.drawRectangle(Rectangle{10, 20, 30, 40}, opaque);
+         },
          quad(10, 20, 30, 40), wholeUV},
-        {"position and size", [](SpriteBatch& b) { b.drawRectangle(vec2{10, 20}, vec2{30, 40}, opaque); },
+        {"position and size",
+         [](SpriteBatch& b) {
+             b.drawRectangle(vec2{10, 20}, vec2{30, 40}, opaque);
+         },
          quad(10, 20, 30, 40), wholeUV},
-        {"own uv", [](SpriteBatch& b) { b.drawRectangle(vec2{1, 2}, vec2{3, 4}, Rectangle{0.5f, 0, 0.25f, 1}, opaque); },
+        {"own uv",
+         [](SpriteBatch& b) {
+             b.drawRectangle(vec2{1, 2}, vec2{3, 4}, Rectangle{0.5f, 0, 0.25f, 1}, opaque);
+         },
          quad(1, 2, 3, 4), quad(0.5f, 0, 0.25f, 1)},
         {"rotation 0 at topLeft is the plain quad",
-         [](SpriteBatch& b) { b.drawRectangle(Rectangle{10, 20, 30, 40}, 0, DrawOrigin::topLeft, {0, 0}, opaque); },
+         [](SpriteBatch& b) {
+             b.drawRectangle(Rectangle{10, 20, 30, 40}, 0, DrawOrigin::topLeft, {0, 0}, opaque);
+         },
          quad(10, 20, 30, 40), wholeUV},
         {"middleCenter centres the rectangle",
-         [](SpriteBatch& b) { b.drawRectangle(Rectangle{10, 20, 30, 40}, 0, DrawOrigin::middleCenter, {0, 0}, opaque); },
+         [](SpriteBatch& b) {
+             b.drawRectangle(Rectangle{10, 20, 30, 40}, 0, DrawOrigin::middleCenter, {0, 0}, opaque);
+         },
          quad(-5, 0, 30, 40), wholeUV},
-        {"bottomRight", [](SpriteBatch& b) { b.drawRectangle(vec2{10, 20}, vec2{30, 40}, 0, DrawOrigin::bottomRight, {0, 0}, opaque); },
+        {"bottomRight",
+         [](SpriteBatch& b) {
+             b.drawRectangle(vec2{10, 20}, vec2{30, 40}, 0, DrawOrigin::bottomRight, {0, 0}, opaque);
+         },
          quad(-20, -20, 30, 40), wholeUV},
         {"horizontal bits 3 and vertical bits 12 anchor like left and top",
-         [](SpriteBatch& b) { b.drawRectangle(Rectangle{10, 20, 30, 40}, 0, DrawOrigin(15), {0, 0}, opaque); },
+         [](SpriteBatch& b) {
+             b.drawRectangle(Rectangle{10, 20, 30, 40}, 0, DrawOrigin(15), {0, 0}, opaque);
+         },
          quad(10, 20, 30, 40), wholeUV},
         {"quarter turn about the top left corner",
-         [=](SpriteBatch& b) { b.drawRectangle(Rectangle{10, 20, 30, 40}, quarter, DrawOrigin::topLeft, {0, 0}, opaque); },
-         {{10, 20}, {10, 50}, {-30, 20}, {-30, 20}, {10, 50}, {-30, 50}}, wholeUV},
+         [=](SpriteBatch& b) {
+             b.drawRectangle(Rectangle{10, 20, 30, 40}, quarter, DrawOrigin::topLeft, {0, 0}, opaque);
+         },
+         {{10, 20}, {10, 50}, {-30, 20}, {-30, 20}, {10, 50}, {-30, 50}},
+         wholeUV},
         {"quarter turn about the centre",
-         [=](SpriteBatch& b) { b.drawRectangle(Rectangle{0, 0, 4, 2}, quarter, DrawOrigin::middleCenter, {0, 0}, opaque); },
-         {{1, -2}, {1, 2}, {-1, -2}, {-1, -2}, {1, 2}, {-1, 2}}, wholeUV},
+         [=](SpriteBatch& b) {
+             b.drawRectangle(Rectangle{0, 0, 4, 2}, quarter, DrawOrigin::middleCenter, {0, 0}, opaque);
+         },
+         {{1, -2}, {1, 2}, {-1, -2}, {-1, -2}, {1, 2}, {-1, 2}},
+         wholeUV},
         {"origin offset moves the pivot, not the picture at rotation 0",
-         [](SpriteBatch& b) { b.drawRectangle(Rectangle{10, 20, 30, 40}, 0, DrawOrigin::topLeft, {3, 4}, opaque); },
+         [](SpriteBatch& b) {
+             b.drawRectangle(Rectangle{10, 20, 30, 40}, 0, DrawOrigin::topLeft, {3, 4}, opaque);
+         },
          quad(10, 20, 30, 40), wholeUV},
         {"half turn about an offset pivot",
          [](SpriteBatch& b) {
              b.drawRectangle(Rectangle{0, 0, 2, 2}, std::numbers::pi_v<float>, DrawOrigin::topLeft, {1, 0}, opaque);
          },
-         {{-2, 0}, {-4, 0}, {-2, -2}, {-2, -2}, {-4, 0}, {-4, -2}}, wholeUV},
+         {{-2, 0}, {-4, 0}, {-2, -2}, {-2, -2}, {-4, 0}, {-4, -2}},
+         wholeUV},
         {"identity matrix is the plain quad",
-         [](SpriteBatch& b) { b.drawRectangle(Rectangle{10, 20, 30, 40}, Rectangle{0, 0, 1, 1}, mat3::identity(), opaque); },
+         [](SpriteBatch& b) {
+             b.drawRectangle(Rectangle{10, 20, 30, 40}, Rectangle{0, 0, 1, 1}, mat3::identity(), opaque);
+         },
          quad(10, 20, 30, 40), wholeUV},
-        {"translation matrix", [=](SpriteBatch& b) { b.drawRectangle(Rectangle{10, 20, 30, 40}, Rectangle{0, 0, 1, 1}, shift, opaque); },
+        {"translation matrix",
+         [=](SpriteBatch& b) {
+             b.drawRectangle(Rectangle{10, 20, 30, 40}, Rectangle{0, 0, 1, 1}, shift, opaque);
+         },
          quad(15, 27, 30, 40), wholeUV},
-        {"sprite in a non-square page", [=](SpriteBatch& b) { b.drawSprite(image, vec2{3, 4}, opaque); },
+        {"sprite in a non-square page",
+         [=](SpriteBatch& b) {
+             b.drawSprite(image, vec2{3, 4}, opaque);
+         },
          quad(3, 4, 8, 8), spriteUV},
-        {"sprite scaled by (2, 3)", [=](SpriteBatch& b) { b.drawSprite(image, vec2{3, 4}, vec2{2, 3}, opaque); },
+        {"sprite scaled by (2, 3)",
+         [=](SpriteBatch& b) {
+             b.drawSprite(image, vec2{3, 4}, vec2{2, 3}, opaque);
+         },
          quad(3, 4, 16, 24), spriteUV},
-        {"sprite scaled by 2", [=](SpriteBatch& b) { b.drawSprite(image, vec2{3, 4}, 2.0f, opaque); },
+        {"sprite scaled by 2",
+         [=](SpriteBatch& b) {
+             b.drawSprite(image, vec2{3, 4}, 2.0f, opaque);
+         },
          quad(3, 4, 16, 16), spriteUV},
         {"sprite rotated about its centre",
-         [=](SpriteBatch& b) { b.drawSprite(image, vec2{0, 0}, quarter, DrawOrigin::middleCenter, vec2{0, 0}, opaque); },
-         {{4, -4}, {4, 4}, {-4, -4}, {-4, -4}, {4, 4}, {-4, 4}}, spriteUV},
+         [=](SpriteBatch& b) {
+             b.drawSprite(image, vec2{0, 0}, quarter, DrawOrigin::middleCenter, vec2{0, 0}, opaque);
+         },
+         {{4, -4}, {4, 4}, {-4, -4}, {-4, -4}, {4, 4}, {-4, 4}},
+         spriteUV},
         {"sprite scaled and rotated at topLeft",
-         [=](SpriteBatch& b) { b.drawSprite(image, vec2{0, 0}, 2.0f, 0.0f, DrawOrigin::topLeft, vec2{0, 0}, opaque); },
+         [=](SpriteBatch& b) {
+             b.drawSprite(image, vec2{0, 0}, 2.0f, 0.0f, DrawOrigin::topLeft, vec2{0, 0}, opaque);
+         },
          quad(0, 0, 16, 16), spriteUV},
-        {"sprite through a matrix, unscaled", [=](SpriteBatch& b) { b.drawSprite(image, turnAndShift, opaque); },
-         {{1, 2}, {1, 10}, {-7, 2}, {-7, 2}, {1, 10}, {-7, 10}}, spriteUV},
+        {"sprite through a matrix, unscaled",
+         [=](SpriteBatch& b) { b.drawSprite(image, turnAndShift, opaque); },
+         {{1, 2}, {1, 10}, {-7, 2}, {-7, 2}, {1, 10}, {-7, 10}},
+         spriteUV},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,8 +216,9 @@ TEST_F(SpriteBatchTest, EveryOperationWritesTheExpectedCorners) {
 }
 
 TEST_F(SpriteBatchTest, TrianglesAndColoursAreWrittenAsGiven) {
-    const std::array<Vertex, 3> triangle = {
-        Vertex{{0, 0}, {0, 0}, {1, 0, 0, 1}}, Vertex{{5, 0}, {1, 0}, {0, 1, 0, 0.5f}}, Vertex{{0, 5}, {0, 1}, {0, 0, 1, 0}}};
+    const std::array<Vertex, 3> triangle = {Vertex{{0, 0}, {0, 0}, {1, 0, 0, 1}},
+                                            Vertex{{5, 0}, {1, 0}, {0, 1, 0, 0.5f}},
+                                            Vertex{{0, 5}, {0, 1}, {0, 0, 1, 0}}};
     batch->begin(&page);
     batch->drawTriangle(triangle);
     batch->drawRectangle(vec2{0, 0}, vec2{1, 1}, vec4{0.1f, 0.2f, 0.3f, 0.4f});
@@ -192,8 +241,9 @@ TEST_F(SpriteBatchTest, ProtocolErrorsChangeNothing) {
     EXPECT_EQ(test::raisedMessage([&] { batch->drawRectangle(Rectangle{0, 0, 1, 1}, opaque); }), notBegun);
     EXPECT_EQ(test::raisedMessage([&] { batch->drawSprite(image, vec2{0, 0}, opaque); }), notBegun);
     EXPECT_EQ(test::raisedMessage([&] { batch->drawSprite(image, mat3::identity(), opaque); }), notBegun);
-    EXPECT_EQ(test::raisedMessage([&] { batch->drawSprite(image, vec2{}, 1.0f, 0.0f, DrawOrigin::topLeft, vec2{}, opaque); }),
-              notBegun);
+    EXPECT_EQ(
+        test::raisedMessage([&] { batch->drawSprite(image, vec2{}, 1.0f, 0.0f, DrawOrigin::topLeft, vec2{}, opaque); }),
+        notBegun);
     EXPECT_EQ(test::raisedMessage([&] { batch->drawTriangle({}); }), notBegun);
     EXPECT_EQ(batch->index, 0u);
 
@@ -264,9 +314,9 @@ TEST_F(SpriteBatchTest, TintBlendingAndOneDrawCallOnARealTarget) {
     CountingTarget target(16, 16);
     target.clear(0, 0, 1); // blue below
     batch->begin(&picture);
-    batch->drawSprite(left, vec2{0, 0}, 4.0f, vec4{1, 0.5f, 0, 1});   // tinted orange
-    batch->drawSprite(right, vec2{8, 0}, 4.0f, vec4{1, 1, 1, 1});     // half over blue
-    batch->drawSprite(left, vec2{0, 8}, 4.0f, vec4{0, 1, 0, 0.5f});   // half-transparent tint
+    batch->drawSprite(left, vec2{0, 0}, 4.0f, vec4{1, 0.5f, 0, 1}); // tinted orange
+    batch->drawSprite(right, vec2{8, 0}, 4.0f, vec4{1, 1, 1, 1});   // half over blue
+    batch->drawSprite(left, vec2{0, 8}, 4.0f, vec4{0, 1, 0, 0.5f}); // half-transparent tint
     batch->end();
     EXPECT_EQ(batch->renderable->count, 18u);
     EXPECT_FALSE(batch->renderable->indexed);

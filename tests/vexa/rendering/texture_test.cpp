@@ -44,13 +44,14 @@ std::vector<std::uint8_t> pattern(size_t count) {
 }
 
 // A PNG of `width` × `height` whose pixels hold `bytes` (R, G, B(, A) each).
-std::string writePng(const std::string& name, int width, int height, bool alpha, const std::vector<std::uint8_t>& bytes) {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, alpha ? 32 : 24, alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+std::string writePng(const std::string& name, int width, int height, bool alpha,
+                     const std::vector<std::uint8_t>& bytes) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, alpha ? 32 : 24,
+                                                          alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
     int channels = alpha ? 4 : 3;
     for (int y = 0; y < height; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch, bytes.data() + y * width * channels,
-                    size_t(width * channels));
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
+                    bytes.data() + y * width * channels, size_t(width * channels));
     std::string path = (test::testFolder() / name).string();
     EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(surface);
@@ -98,9 +99,9 @@ TEST_F(TextureTest, SurfacesStoredOtherwiseAreConvertedBeforeTheUpload) {
         int channels; // of the texture
     };
     const Case cases[] = {
-        {"BGR24", SDL_PIXELFORMAT_BGR24, 3},     {"RGB24", SDL_PIXELFORMAT_RGB24, 3},
+        {"BGR24", SDL_PIXELFORMAT_BGR24, 3},       {"RGB24", SDL_PIXELFORMAT_RGB24, 3},
         {"ARGB8888", SDL_PIXELFORMAT_ARGB8888, 4}, {"BGRA32", SDL_PIXELFORMAT_BGRA32, 4},
-        {"RGBA32", SDL_PIXELFORMAT_RGBA32, 4},   {"RGB565", SDL_PIXELFORMAT_RGB565, 3},
+        {"RGBA32", SDL_PIXELFORMAT_RGBA32, 4},     {"RGB565", SDL_PIXELFORMAT_RGB565, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +110,8 @@ TEST_F(TextureTest, SurfacesStoredOtherwiseAreConvertedBeforeTheUpload) {
         Bitmap bitmap(surface);
         for (int x = 0; x < 4; ++x) {
             SDL_Rect pixel{x, 0, 1, 1};
-            SDL_FillRect(surface, &pixel, SDL_MapRGBA(surface->format, rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2], 255));
+            SDL_FillRect(surface, &pixel,
+                         SDL_MapRGBA(surface->format, rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2], 255));
         }
         // What SDL itself reads back (a 16-bit format rounds the channels).
         std::vector<std::uint8_t> expected;
@@ -214,8 +216,16 @@ TEST_F(TextureTest, CreateWithoutPixelsDisposeTwiceAndUnitBinding) {
 }
 
 TEST_F(TextureTest, FailuresCarryTheirMessages) {
-    EXPECT_EQ(test::raisedMessage([] { Texture texture; texture.fromBitmap(Bitmap(), "Page"); }), "Page is invalid!");
-    EXPECT_EQ(test::raisedMessage([] { Texture texture; texture.recreate(2, 2, {}); }).rfind("OpenGL ErrorCode ", 0), 0u);
+    EXPECT_EQ(test::raisedMessage([] {
+                  Texture texture;
+                  texture.fromBitmap(Bitmap(), "Page");
+              }),
+              "Page is invalid!");
+    EXPECT_EQ(test::raisedMessage([] {
+                  Texture texture;
+                  texture.recreate(2, 2, {});
+              }).rfind("OpenGL ErrorCode ", 0),
+              0u);
 
     std::string missing = (test::testFolder() / "no-such-picture.png").string();
     std::string failure = test::raisedMessage([&] { Bitmap::load(missing); });
