@@ -34,18 +34,23 @@ public:
     std::span<const Pair> findPairs(std::span<const ColliderBounds> colliders);
 
 private:
-    void gridPairs(std::span<const ColliderBounds> colliders);
-    void unboundedPairs(std::span<const ColliderBounds> colliders);
+    void buildGrid(std::span<const ColliderBounds> colliders);
+    void gridPartners(std::span<const ColliderBounds> colliders, uint32_t a);
+    uint32_t cellX(double x) const;
+    uint32_t cellY(double y) const;
 
-    std::vector<uint64_t> _keys;         // first << 32 | second
-    std::vector<uint32_t> _gridded;      // slots of the bounded colliders
-    std::vector<uint32_t> _unbounded;    // slots of the others
-    std::vector<uint32_t> _cellStart;    // counting sort of slots into cells
-    std::vector<uint32_t> _cellEntries;
     struct CellRange {
         uint32_t x0, y0, x1, y1;
     };
-    std::vector<CellRange> _ranges;      // per slot, covered cells
+    double _originX = 0, _originY = 0, _cell = 1;
+    uint32_t _cellsX = 1, _cellsY = 1;
+    std::vector<char> _wide;             // per slot: paired with every later slot
+    std::vector<uint32_t> _unbounded;    // the wide slots, increasing
+    std::vector<CellRange> _ranges;      // per slot, the covered cells
+    std::vector<uint32_t> _cellStart;    // per cell, its first entry; one more at the end
+    std::vector<uint32_t> _cellFill;
+    std::vector<uint32_t> _cellEntries;  // slots, cell by cell
+    std::vector<uint32_t> _partners;     // of the slot being paired
     std::vector<Pair> _pairs;
 };
 
