@@ -226,11 +226,12 @@ movement)
 
 rewind)
   start_playing
-  press x
-  sleep 0.3
-  press x
-  sleep 0.3
+  # Torpedoes leave the field 0.8 s after launch and a screenshot takes a
+  # while: keep firing while it is taken.
+  xdotool keydown x
+  sleep 0.5
   shoot fired
+  xdotool keyup x
   read -r n tx _ <<<"$(colour_stats fired "#$torpedo_mark")"
   ((n > 0 && tx > 400)) || fail "no torpedo flies right of the ship ($n at x $tx)"
   xdotool keydown Shift_L
