@@ -90,6 +90,7 @@ TEST_F(AudioTest, FinishedHookFiresWhenATrackPlayedOnceEnds) {
     finishedCalls = 0;
     Music::onFinished(onMusicFinished);
     ASSERT_TRUE(music.play(1)) << Music::error();
+    EXPECT_TRUE(Music::isPlaying());
     // Bounded wait for the audio thread; the track lasts 0.15 s.
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (finishedCalls == 0 && std::chrono::steady_clock::now() < giveUp)
@@ -98,6 +99,17 @@ TEST_F(AudioTest, FinishedHookFiresWhenATrackPlayedOnceEnds) {
     EXPECT_EQ(finishedCalls, 1);
     EXPECT_FALSE(Music::isPlaying());
     std::filesystem::remove(path);
+}
+
+TEST_F(AudioTest, AnMp3StreamIsOfTypeMp3) {
+    // Made by the build's music tool; the tests run in the build folder.
+    const char* path = "res/music/nebulawaltz.mp3";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not built";
+    Music music(path);
+    ASSERT_TRUE(music.valid()) << Music::error();
+    EXPECT_EQ(music.type(), MusicType::Mp3);
+    EXPECT_EQ(int(music.type()), 6);
 }
 
 TEST_F(AudioTest, DisposeTwiceReleasesOnceAndRewindKeepsPlaying) {
