@@ -251,15 +251,34 @@ TEST_F(CollisionTest, DirectHealHasNoCap) {
     EXPECT_EQ(record(e).read<HealthComponent>().remainingHealTime, 0);
 }
 
+using Moving = BasicMovingEntity<GenericDrawableHistoryEntity>;
+
+std::shared_ptr<Moving> makeMoving(std::int32_t hp, vec2 at, double invulnerability = 0.1) {
+    auto e = std::make_shared<Moving>(crunch::Crunch::Image{}, vec2{0, 0}, vec2{1, 1}, vec4{1, 1, 1, 1}, 0.0f);
+    e->interpolate = interp_linear;
+    e->maxHealth(hp).invulnTime(invulnerability).type(CollisionComponent::enemyGeneric);
+    e->addCircle(CollisionComponent::enemyGeneric, {0, 0}, 4);
+    e->create(at, 0, 10);
+    return e;
+}
+
+TEST_F(CollisionTest, TwoHitsInOnePassAreUndoneToTheHitPointsBefore) {
+    const auto middle = makeMoving(3, {0, 0}, 0);  // never invulnerable
+    const auto left = makeMoving(2, {-5, 0});
+    const auto right = makeMoving(2, {5, 0});
+    step(1);
+    CollisionSystem system;
+    system.update(0.01);  // two triggers of 2 on the middle one
+    step(0.01);
+    EXPECT_EQ(record(middle->entity).read<HealthComponent>().hp, 0);
+    EXPECT_TRUE(record(middle->entity).entity.dead());
+    step(-0.5);
+    EXPECT_EQ(record(middle->entity).read<HealthComponent>().hp, 3);
+    EXPECT_FALSE(record(middle->entity).entity.dead());
+}
+
 TEST_F(CollisionTest, HistoryEntitiesTradeDamageTriggers) {
-    using Moving = BasicMovingEntity<GenericDrawableHistoryEntity>;
-    auto make = [](std::int32_t hp, vec2 at) {
-        auto e = std::make_shared<Moving>(crunch::Crunch::Image{}, vec2{0, 0}, vec2{1, 1}, vec4{1, 1, 1, 1}, 0.0f);
-        e->interpolate = interp_linear;
-        e->maxHealth(hp).type(CollisionComponent::enemyGeneric).addCircle(CollisionComponent::enemyGeneric, {0, 0}, 4);
-        e->create(at, 0, 10);
-        return e;
-    };
+    const auto make = [](std::int32_t hp, vec2 at) { return makeMoving(hp, at); };
     const auto strong = make(5, {0, 0});
     const auto weak = make(2, {3, 0});
     step(1);
