@@ -14,7 +14,13 @@ Container readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         raise("Could not open file " + path);
-    Container contents{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Container contents;
+    try {
+        contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The stream library throws when the read itself fails (a directory, say).
+        raise("Could not read file " + path);
+    }
     if (in.bad())
         raise("Could not read file " + path);
     return contents;

@@ -49,4 +49,12 @@ TEST(Files, ReadsWholeFilesAndNamesTheMissingOne) {
     } catch (const Exception& failure) {
         EXPECT_EQ(failure.message(), "Could not open file " + missing);
     }
+    // A directory opens as a stream but cannot be read.
+    std::string directory = ::testing::TempDir();
+    try {
+        readFileText(directory);
+        FAIL() << "nothing raised";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.message(), "Could not read file " + directory);
+    }
 }

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cmath>
-#include <ios>
 #include <iostream>
 #include <utility>
 
@@ -103,13 +102,7 @@ bool readTime(std::string_view name, const Json& json, double& out, bool positiv
 
 // Builder files are UTF-8 text throughout, also after the JSON value.
 std::string readUtf8File(const std::string& file) {
-    std::string text;
-    try {
-        text = platform::readFileText(file);
-    } catch (const std::ios_base::failure&) {
-        // The stream library's own failure, raised for a directory.
-        platform::raise("Could not read file " + file);
-    }
+    std::string text = platform::readFileText(file);
     for (std::size_t offset = 0; offset < text.size();) {
         platform::DecodedCodePoint next = platform::decodeUtf8(text, offset);
         if (!next.valid)
