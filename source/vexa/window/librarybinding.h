@@ -7,7 +7,7 @@
 // bound at run time through the engine's own binding.
 
 #include <compare>
-#include <iosfwd>
+#include <iostream>
 #include <string>
 
 namespace vexa::window {
@@ -60,7 +60,7 @@ LibraryBindings& nativeBindings();
 // Writes "Errors loading " `what` ":" and one line per recorded error (its
 // subject immediately followed by its message) to `out`, then clears the
 // list; writes nothing when nothing was recorded.
-void loadErrorCheck(const std::string& what, std::ostream& out);
+void loadErrorCheck(const std::string& what, std::ostream& out = std::cerr);
 
 // Each writes its line to `out` where the failure calls for one, then raises;
 // a report at the required level passes.
