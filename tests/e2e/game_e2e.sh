@@ -20,6 +20,9 @@ if [[ -z "${GAME_E2E_INNER:-}" ]]; then
 fi
 
 export SDL_AUDIODRIVER=dummy
+# Under the sanitizer build, the leak checker's table of the suppressions it
+# used would land on the game's standard error at exit; real leaks still show.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 convert=/usr/bin/convert
 compare=/usr/bin/compare
 
