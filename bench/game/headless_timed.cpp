@@ -124,7 +124,8 @@ int main() {
 
         std::vector<double> all;
         all.reserve(std::size_t(framesPerMinute) * minutes);
-        std::vector<double> minute, drawing;
+        std::vector<double> minute, drawing, updates;
+        updates.reserve(std::size_t(framesPerMinute) * minutes);
         minute.reserve(framesPerMinute);
         drawing.reserve(framesPerMinute);
         int deadFrames = 0;
@@ -140,6 +141,7 @@ int main() {
             app.drawSystem.draw(target, game::controls);
             const double spent = cpuSeconds() - before;
             drawing.push_back(spent - (updated - before));
+            updates.push_back(updated - before);
             all.push_back(spent);
             minute.push_back(spent);
             historyMax = std::max(historyMax, game::world.events().size());
@@ -161,6 +163,15 @@ int main() {
         std::printf("all    %9.1f %9.1f %9.1f   (budget 8333 us, goal p99 <= 1042 us)\n",
                     percentile(all, 0.5) * 1e6, percentile(all, 0.99) * 1e6,
                     *std::max_element(all.begin(), all.end()) * 1e6);
+        // The slowest frames, to tell a cost of the game from the machine's noise.
+        std::vector<std::size_t> order(all.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::partial_sort(order.begin(), order.begin() + 5, order.end(),
+                          [&all](std::size_t a, std::size_t b) { return all[a] > all[b]; });
+        for (std::size_t k = 0; k < 5; ++k)
+            std::printf("slow frame %zu: %.1f us, update %.1f us\n", order[k], all[order[k]] * 1e6,
+                        updates[order[k]] * 1e6);
         std::printf("world clock %.1f s after %.0f s of frames; player at 0 hp in %d frames\n", game::world.now(),
                     double(all.size()) * frameTime, deadFrames);
     });
