@@ -2,16 +2,13 @@
 
 #include "game/components.h"
 #include "game/loopingmusic.h"
+#include "game/playfield.h"
 #include "game/systems/controls.h"
 #include "resources.h"
 #include "source/vexa/audio/music.h"
 #include "source/vexa/core/matrixstack.h"
 
-#include "platform/files.h"
 #include "platform/linalg.h"
-
-#include <string>
-#include <vector>
 
 namespace game {
 
@@ -19,30 +16,24 @@ using vexa::rendering::TextureClampMode;
 using vexa::rendering::TextureFilterMode;
 
 void Game1::start() {
-    windowWidth() = 800;
-    windowHeight() = 608;
+    windowWidth() = static_cast<int>(playField.x * playFieldScale);
+    windowHeight() = static_cast<int>(playField.y * playFieldScale);
     windowTitle() = "Sorlith";
     maxFPS() = 120;
 }
 
-namespace {
-
-// The file's lines, split at each newline, without it.
-Level loadLevel(const std::string& path) {
-    const std::string text = platform::readFileText(path);
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t newline = text.find('\n', from);
-        if (newline == std::string::npos)
-            newline = text.size();
-        lines.emplace_back(text, from, newline - from);
-        from = newline + 1;
-    }
-    return Level::parse(lines);
+Entity putPlayer() {
+    ComplexDisplayComponent ship;
+    ship.sprite = R.sprites.player;
+    HealthComponent health;
+    health.maxHp = 3;
+    health.hp = 3;
+    health.invulnerabilityTime = 0.1;
+    CollisionComponent body;
+    body.circles[0] = {{0, 0}, 4, CollisionComponent::playerShot};
+    body.type = CollisionComponent::player;
+    return world.putEntity(PositionComponent{playField / 2.0f}, ship, health, body);
 }
-
-} // namespace
 
 void Game1::load() {
     // The window has opened the device already; this second answer means nothing.
@@ -55,22 +46,13 @@ void Game1::load() {
     bgMusic.queueLooping = false;
     bgMusic.start();
 
-    ComplexDisplayComponent ship;
-    ship.sprite = R.sprites.player;
-    HealthComponent health;
-    health.maxHp = 3;
-    health.hp = 3;
-    health.invulnerabilityTime = 0.1;
-    CollisionComponent body;
-    body.circles[0] = {{0, 0}, 4, CollisionComponent::playerShot};
-    body.type = CollisionComponent::player;
-    controls.player = world.putEntity(PositionComponent{{200, 152}}, ship, health, body);
+    controls.player = putPlayer();
 
-    level = loadLevel("res/level.txt");
+    level = Level::parse(Level::linesOfFile("res/level.txt"));
 
     _gameOverPicture.emplace("res/screen/gameover.png", TextureFilterMode::Nearest, TextureFilterMode::Nearest,
                              TextureClampMode::Repeat, TextureClampMode::Repeat);
-    gameOverScreen = vexa::rendering::RectangleShape::create(&*_gameOverPicture, {0, 0}, {400, 304});
+    gameOverScreen = vexa::rendering::RectangleShape::create(&*_gameOverPicture, {0, 0}, playField);
 }
 
 void Game1::update(float delta) {
@@ -86,7 +68,7 @@ void Game1::update(float delta) {
 void Game1::draw() {
     vexa::rendering::IRenderTarget& target = *window();
     target.clear(drawSystem.bg.fR(), drawSystem.bg.fG(), drawSystem.bg.fB());
-    vexa::matrixStack.set(platform::scaling(2, 2, 1));
+    vexa::matrixStack.set(platform::scaling(playFieldScale, playFieldScale, 1));
     // Decided anew every frame: hit points that come back leave the picture.
     bool dead = false;
     editEntity(controls.player, [&dead](WorldEntity& player) { dead = player.read<HealthComponent>().hp == 0; });

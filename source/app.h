@@ -3,6 +3,7 @@
 // The game's application: window settings, loading in a fixed order, and
 // each frame's music, world, level, collisions, controls and drawing.
 
+#include "game/entity.h"
 #include "game/level.h"
 #include "game/systems/collision.h"
 #include "game/systems/drawsystem.h"
@@ -13,6 +14,10 @@
 #include <optional>
 
 namespace game {
+
+// The player's ship, alive in the middle of the play field with 3 hit points,
+// as the game starts it; needs the sprite table.
+Entity putPlayer();
 
 class Game1 : public vexa::toolkit::Game {
 public:

@@ -55,7 +55,7 @@ inline constexpr vexa::rendering::SpriteNames<Sprites, 33> spriteNames{{{
     {"white2x", &Sprites::white2x},
     {"white4x", &Sprites::white4x},
     {"bullet", &Sprites::bullet},
-    {"lazer", &Sprites::lazer},
+    {"lazer", &Sprites::lazer},  // the atlas's own spelling, which builder files may name: keep it
     {"torpedo", &Sprites::torpedo},
     {"city_layer1_0", &Sprites::city_layer1_0},
     {"city_layer1_1", &Sprites::city_layer1_1},

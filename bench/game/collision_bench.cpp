@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "game/components.h"
+#include "game/playfield.h"
+#include "game/sharedstate.h"
 #include "game/systems/collision.h"
 
 namespace {
@@ -50,14 +52,12 @@ void putCollider(bool dead, vec2 position, float radius) {
 // table. Without hits they stand on a grid wider than their circles; with
 // hits they are scattered over the play field, a few neighbours each.
 void buildScene(int live, int dead, bool hits) {
-    world = World{};
-    History::counter = 0;
-    Entity::counter = 0;
+    resetSharedState();
     std::mt19937 random(7);
     std::vector<bool> isLive(static_cast<std::size_t>(live + dead), false);
     std::fill(isLive.begin(), isLive.begin() + live, true);
     std::shuffle(isLive.begin() + 1, isLive.end(), random);
-    std::uniform_real_distribution<float> x(0, 400), y(0, 304);
+    std::uniform_real_distribution<float> x(0, playField.x), y(0, playField.y);
     const int columns = static_cast<int>(std::ceil(std::sqrt(live * 4.0 / 3)));
     int placed = 0;
     for (bool l : isLive) {

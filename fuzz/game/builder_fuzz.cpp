@@ -6,7 +6,7 @@
 #include "game/components.h"
 #include "game/entities/builder.h"
 #include "game/level.h"
-#include "game/systems/controls.h"
+#include "game/sharedstate.h"
 #include "platform/failure.h"
 #include "platform/json.h"
 #include "resources.h"
@@ -57,9 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    game::world = game::World{};
-    game::History::counter = 0;
-    game::controls = game::Controls{};
+    game::resetSharedState(game::R.spritesheet.sprites);  // keeps the atlas set up above
     discarded.str({});
     try {
         platform::Json json = platform::parseJson(text, {.specialFloats = true});

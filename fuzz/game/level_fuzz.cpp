@@ -4,7 +4,7 @@
 
 #include "game/components.h"
 #include "game/level.h"
-#include "game/systems/controls.h"
+#include "game/sharedstate.h"
 #include "platform/failure.h"
 #include "resources.h"
 #include "../seedfiles.h"
@@ -108,22 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     if (!staysInScratch(text) || !fewBulletStatements(text))
         return 0;
-    game::world = game::World{};
-    game::History::counter = 0;
-    game::controls = game::Controls{};
+    game::resetSharedState(game::R.spritesheet.sprites);  // keeps the atlas set up above
     discarded.str({});
 
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t newline = text.find('\n', start);
-        if (newline == std::string_view::npos)
-            newline = text.size();
-        lines.emplace_back(text.substr(start, newline - start));
-        start = newline + 1;
-    }
     InScratch inScratch;
     try {
-        game::Level level = game::Level::parse(lines);
+        game::Level level = game::Level::parse(game::Level::linesOf(text));
         // Forwards, backwards past the start, and forwards again.
         const double steps[] = {0.25, 0.25, 0.5, 1, 1, -0.5, -2, -1, 0.5, 1, 2, 0, 1, 3};
         for (double step : steps) {

@@ -3,7 +3,9 @@
 #include "game/entities/builder.h"
 #include "game/components.h"
 #include "game/history.h"
+#include "game/playfield.h"
 #include "game/world.h"
+#include "platform/files.h"
 #include "platform/json.h"
 #include "platform/utf8.h"
 
@@ -144,8 +146,6 @@ Section::Event::Action toastAction(double start, double length, Entity overlay, 
     };
 }
 
-const crunch::Crunch::Image* findImage(std::string_view name) { return findAtlasImage(name); }
-
 class Parser {
 public:
     Level level;
@@ -172,9 +172,10 @@ public:
     }
 
 private:
-    GenericEntityBuilder* find(std::string_view name) {
+    // The builder stored under `name`, or null.
+    std::shared_ptr<GenericEntityBuilder> find(std::string_view name) const {
         auto found = _generators.find(std::string(name));
-        return found == _generators.end() ? nullptr : found->second.get();
+        return found == _generators.end() ? nullptr : found->second;
     }
 
     // A timed statement needs a section to join.
@@ -198,6 +199,7 @@ private:
         std::string_view name = firstWord(rest);
         std::string_view after = stripFront(textAfterWord(rest));
         if (!after.starts_with("from")) {
+            // The message's own words (the name comes before "from"), which its readers match: keep them.
             syntaxError(_lineNo, ": Expected generator name to follow 'from'");
             return;
         }
@@ -208,18 +210,18 @@ private:
     void bullets(std::string_view rest) {
         std::string_view target = firstWord(rest);
         std::string_view child = textAfterWord(rest);
-        auto dst = _generators.find(std::string(target));
-        if (dst == _generators.end())
+        std::shared_ptr<GenericEntityBuilder> dst = find(target);
+        if (!dst)
             return notFound(_lineNo, target);
-        auto gen = _generators.find(std::string(child));
-        if (gen == _generators.end())
+        std::shared_ptr<GenericEntityBuilder> gen = find(child);
+        if (!gen)
             return notFound(_lineNo, child);
-        if (reaches(gen->second.get(), dst->second.get())) {
+        if (reaches(gen.get(), dst.get())) {
             contentError(_lineNo, ": Generator '" + std::string(target) + "' would fire itself through '" +
                                       std::string(child) + "'");
             return;
         }
-        dst->second->bullets.push_back(gen->second);
+        dst->bullets.push_back(gen);
     }
 
     void unset(std::string_view rest) {
@@ -227,6 +229,7 @@ private:
             syntaxError(_lineNo, ": Unknown directive to unset");
             return;
         }
+        // "non-existant" is the message's own spelling, which its readers match: keep it.
         if (_generators.erase(std::string(stripFront(rest.substr(9)))) == 0)
             contentError(_lineNo, ": Trying to undefine non-existant generator");
     }
@@ -241,7 +244,7 @@ private:
 
     void patch(std::string_view rest) {
         std::string_view name = firstWord(rest);
-        GenericEntityBuilder* builder = find(name);
+        std::shared_ptr<GenericEntityBuilder> builder = find(name);
         if (!builder)
             return notFound(_lineNo, name);
         applyJson(*builder, stripFront(textAfterWord(rest)));
@@ -250,14 +253,14 @@ private:
     void spawn(std::string_view rest) {
         double time = parseDuration(rest, _lineNo);
         std::string_view name = firstWord(rest);
-        auto found = _generators.find(std::string(name));
-        if (found == _generators.end())
+        std::shared_ptr<GenericEntityBuilder> builder = find(name);
+        if (!builder)
             return notFound(_lineNo, name);
         std::string_view json = stripFront(textAfterWord(rest));
         if (!json.empty())
-            applyJson(*found->second, json);
+            applyJson(*builder, json);
         if (Section* section = lastSection())
-            section->events.push_back(std::make_shared<Section::Event>(time, found->second->store(), false));
+            section->events.push_back(std::make_shared<Section::Event>(time, builder->store(), false));
     }
 
     void wait(std::string_view rest) {
@@ -274,7 +277,7 @@ private:
         double length = parseDuration(rest, _lineNo);
         if (std::isnan(start) || std::isnan(length))
             return;
-        const crunch::Crunch::Image* image = findImage(rest);
+        const crunch::Crunch::Image* image = findAtlasImage(rest);
         if (!image) {
             contentError(_lineNo, ": Could not find toast sprite");
             return;
@@ -284,8 +287,8 @@ private:
         display.color = {1, 1, 1, 1};
         display.scale = {0.5f, 0.5f};
         PositionComponent place;
-        place.position = {(400 - 0.5f * static_cast<float>(image->width)) * 0.5f,
-                          304 - 0.5f * static_cast<float>(image->height) - 16};
+        place.position = {(playField.x - 0.5f * static_cast<float>(image->width)) * 0.5f,
+                          playField.y - 0.5f * static_cast<float>(image->height) - 16};
         Entity overlay = world.putEntity(true, display, place);
         if (Section* section = lastSection())
             section->events.push_back(
@@ -341,6 +344,18 @@ Level Level::parse(const std::vector<std::string>& lines) {
         parser.line(line);
     return std::move(parser.level);
 }
+
+std::vector<std::string> Level::linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        lines.emplace_back(text.substr(0, newline));
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    }
+    return lines;
+}
+
+std::vector<std::string> Level::linesOfFile(const std::string& path) { return linesOf(platform::readFileText(path)); }
 
 double parseDuration(std::string_view& line, std::int32_t lineNo) {
     std::string_view word = firstWord(line);

@@ -42,10 +42,20 @@ struct Level {
     std::vector<Section> sections;
     std::int32_t index = 0;
 
-    // Reads a whole script, one entry per physical line without its newline.
-    // Content errors go to standard error and loading goes on; unreadable
-    // builder files, malformed JSON and unreadable numbers raise.
+    // Reads a whole script, one entry per physical line without its newline
+    // (as `linesOf` cuts them). Content errors go to standard error and
+    // loading goes on; unreadable builder files, malformed JSON and unreadable
+    // numbers raise.
     static Level parse(const std::vector<std::string>& lines);
+
+    // The script's physical lines: `text` cut at each newline, the newline
+    // dropped and nothing else changed (a carriage return stays). A newline
+    // at the end closes the last line and opens none, so an empty text has
+    // no lines.
+    static std::vector<std::string> linesOf(std::string_view text);
+    // The lines of the file at `path`, read as it is; raises when it cannot
+    // be read.
+    static std::vector<std::string> linesOfFile(const std::string& path);
 
     void update();
 };

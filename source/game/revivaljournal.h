@@ -21,6 +21,10 @@ public:
     // How many revivals were noted since program start.
     static std::uint64_t written() { return _written; }
 
+    // As at program start. A reader that read further than that finds its
+    // revivals no longer kept (`since` is false) and walks the table.
+    static void reset() { _written = 0; }
+
     // Runs `visit(id)` for the revivals noted since `from` (an earlier value
     // of `written()`), oldest first. False, visiting nothing, when some of
     // them are no longer kept.

@@ -1,6 +1,7 @@
 #include "source/app.h"
 
 #include "game/components.h"
+#include "game/sharedstate.h"
 #include "game/systems/controls.h"
 #include "source/vexa/rendering/opengl.h"
 
@@ -75,10 +76,7 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display; run under xvfb-run";
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        game::world = game::World();
-        game::Entity::counter = 0;
-        game::History::counter = 0;
-        game::controls = game::Controls();
+        game::resetSharedState();
     }
 
     void playerHp(int hp) {

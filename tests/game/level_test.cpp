@@ -103,6 +103,38 @@ TEST(ParseDuration, NumberTextThatIsNoNumberStopsLoading) {
     }
 }
 
+TEST(LevelLines, EveryNewlineEndsALineAndNothingElseChanges) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"push section\n", {"push section"}},
+        {"push section", {"push section"}},
+        {"\n", {""}},
+        {"a\n\nb\n\n", {"a", "", "b", ""}},
+        {"a\r\n b\t\r\n", {"a\r", " b\t\r"}},
+        {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Level::linesOf(c.text), c.lines) << c.text;
+        EXPECT_EQ(Level::linesOfFile(writeScratchFile("level_lines.txt", c.text)), c.lines) << c.text;
+    }
+    EXPECT_THROW(Level::linesOfFile(writeScratchFile("level_lines.txt", "") + ".missing"), platform::Exception);
+}
+
+TEST_F(LevelTest, ReadFileCountsEveryPhysicalLine) {
+    const std::string path =
+        writeScratchFile("level_counted.txt", "# one\r\n\n  \r\npush section\nbogus\r\nPush section\n");
+    ::testing::internal::CaptureStderr();
+    Level level = Level::parse(Level::linesOfFile(path));
+    const std::string unexpected = ": Unexpected statement, expected generator, bullets, unset or push\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Syntax error in line 5" + unexpected + "Syntax error in line 6" + unexpected);
+    EXPECT_EQ(level.sections.size(), 1u);
+}
+
 TEST_F(LevelTest, EveryContentErrorIsOneLineNamingItsLine) {
     struct Case {
         std::string line;

@@ -9,6 +9,7 @@
 #include "game/systems/controls.h"
 #include "platform/files.h"
 #include "resources.h"
+#include "source/app.h"
 #include "source/vexa/toolkit/input/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -29,26 +30,11 @@ protected:
         std::vector<std::uint8_t> atlas = platform::readFileBytes("res/spritesheet.bin");
         R.spritesheet.sprites = crunch::crunchFromCompact(atlas, false);
         R.sprites = R.spritesheet.buildLookup(spriteNames, 0);
-        makePlayer();
-    }
-
-    // As the application makes it.
-    void makePlayer() {
-        PositionComponent place;
-        place.position = {200, 152};
-        ComplexDisplayComponent display;
-        display.sprite = R.sprites.player;
-        HealthComponent health;
-        health.maxHp = health.hp = 3;
-        CollisionComponent collision;
-        collision.circles[0].radius = 4;
-        collision.circles[0].mask = CollisionComponent::Mask::playerShot;
-        collision.type = CollisionComponent::Mask::player;
-        controls.player = world.putEntity(place, display, health, collision);
+        controls.player = putPlayer();
     }
 
     Level parseShipped() {
-        std::vector<std::string> lines = testsupport::linesOf(platform::readFileText("res/level.txt"));
+        std::vector<std::string> lines = Level::linesOfFile("res/level.txt");
         ::testing::internal::CaptureStderr();
         ::testing::internal::CaptureStdout();
         Level level = Level::parse(lines);

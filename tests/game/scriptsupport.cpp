@@ -1,7 +1,6 @@
 #include "game/scriptsupport.h"
 
-#include "game/components.h"
-#include "game/systems/controls.h"
+#include "game/sharedstate.h"
 #include "resources.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +13,9 @@
 namespace game::testsupport {
 
 void resetGame(std::vector<crunch::Crunch::Image> images) {
-    world = World{};
-    History::counter = 0;
-    controls = Controls{};
-    R.spritesheet.sprites = crunch::Crunch{};
-    R.spritesheet.sprites.textures.push_back({"test", std::move(images)});
-    R.sprites = Sprites{};
+    crunch::Crunch atlas;
+    atlas.textures.push_back({"test", std::move(images)});
+    resetSharedState(std::move(atlas));
     for (const auto& image : R.spritesheet.sprites.textures[0].images)
         if (image.name == "torpedo")
             R.sprites.torpedo = image;
@@ -45,18 +41,6 @@ std::string writeScratchFile(std::string_view name, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     EXPECT_TRUE(out.good()) << path;
     return path.string();
-}
-
-std::vector<std::string> linesOf(std::string_view text) {
-    std::vector<std::string> lines;
-    while (true) {
-        std::size_t newline = text.find('\n');
-        lines.emplace_back(text.substr(0, newline));
-        if (newline == std::string_view::npos)
-            break;
-        text.remove_prefix(newline + 1);
-    }
-    return lines;
 }
 
 } // namespace game::testsupport

@@ -11,8 +11,9 @@
 
 namespace game::testsupport {
 
-// The world, the history counter and the controls as at program start, and
-// page 0 of the game's atlas holding `images` (no texture: nothing is drawn).
+// The game's shared state as at program start, page 0 of the game's atlas
+// holding `images` (no texture: nothing is drawn), and the torpedo sprite
+// from among them.
 void resetGame(std::vector<crunch::Crunch::Image> images = {});
 
 // An atlas image of that name and size.
@@ -20,8 +21,5 @@ crunch::Crunch::Image image(std::string name, std::uint16_t width, std::uint16_t
 
 // Writes `text` to `name` in this test program's scratch folder; returns the path.
 std::string writeScratchFile(std::string_view name, std::string_view text);
-
-// `text` cut at each newline, the newlines dropped, as the game reads the script.
-std::vector<std::string> linesOf(std::string_view text);
 
 } // namespace game::testsupport

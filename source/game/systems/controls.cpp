@@ -2,6 +2,7 @@
 
 #include "game/components.h"
 #include "game/entities/historyentity.h"
+#include "game/playfield.h"
 #include "resources.h"
 #include "source/vexa/toolkit/input/keyboard.h"
 
@@ -14,13 +15,6 @@
 namespace game {
 
 thread_local Controls controls;
-
-namespace {
-
-// The play field, in play-field units.
-constexpr platform::vec2 playField{400, 304};
-
-} // namespace
 
 void Controls::handleEvent(const vexa::window::WindowEvent& event) {
     if (event.type != static_cast<std::int32_t>(vexa::window::WindowEventType::KeyPressed))

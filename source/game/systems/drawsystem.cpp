@@ -1,6 +1,7 @@
 #include "game/systems/drawsystem.h"
 
 #include "game/components.h"
+#include "game/playfield.h"
 #include "game/systems/controls.h"
 #include "resources.h"
 
@@ -16,8 +17,8 @@ using vexa::rendering::DrawOrigin;
 using platform::vec2i;
 using Image = crunch::Crunch::Image;
 
-constexpr float fieldWidth = 400;
-constexpr float fieldHeight = 304;
+constexpr float fieldWidth = playField.x;
+constexpr float fieldHeight = playField.y;
 constexpr vec4 white{1, 1, 1, 1};
 
 // One backdrop layer: its tiles (fields of the sprite table, index 0 first),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/components.h"
+#include "game/sharedstate.h"
 
 namespace game::testsupport {
 
@@ -14,11 +15,7 @@ public:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
 
-    static void reset() {
-        world = World{};
-        History::counter = 0;
-        Entity::counter = 0;
-    }
+    static void reset() { resetSharedState(); }
 
     // Moves the clock by `dt` world seconds, backwards for a negative one.
     static void step(double dt) {
