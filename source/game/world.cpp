@@ -294,9 +294,14 @@ void WorldClock::forward(double old, double dt) {
 }
 
 void WorldClock::backward(double old, double dt) {
-    unstartStarted(old, _nextSerial);
+    const std::uint64_t fence = _nextSerial;
+    unstartStarted(old, fence);
     reopenPast(old);
-    reportProgress(dt, _nextSerial);
+    // A step that crossed a past record's end and its start reopened it before
+    // its start: it is undone now, or a rewind that stops here would leave
+    // in force what the record did after this clock.
+    unstartStarted(old, fence);
+    reportProgress(dt, fence);
 }
 
 void WorldClock::finishStarted(double old, std::uint64_t fence) {
