@@ -4,6 +4,7 @@
 #include "game/scriptsupport.h"
 #include "platform/failure.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -400,6 +401,17 @@ TEST_F(LevelTest, ShotChainWithoutIntervalSurvivesABackwardStepOntoItsTrigger) {
     for (const auto& record : world.entities)
         alive += record.entity.dead() ? 0 : 1;
     EXPECT_EQ(alive, 1u + 5u);  // the saucer and the shots of 0.25 to 1.25
+}
+
+TEST_F(LevelTest, MalformedBuilderJsonNamesTheFileAndTheLine) {
+    const std::string broken = writeScratchFile("level_broken.json", "{\"hp\": ");
+    try {
+        Level::parse(script({"generator c from " + broken}));
+        FAIL();
+    } catch (const platform::Exception& failure) {
+        EXPECT_THAT(failure.message(),
+                    ::testing::StartsWith("Error in line 5: Malformed JSON in entity builder file " + broken + ": "));
+    }
 }
 
 } // namespace

@@ -421,7 +421,17 @@ std::shared_ptr<BuiltEntity> GenericEntityBuilder::shootChild(Section::Event& ev
 }
 
 std::shared_ptr<GenericEntityBuilder> GenericEntityBuilder::fromFile(const std::string& file) {
-    return fromJson(platform::parseJson(readUtf8File(file), {.specialFloats = true}));
+    const std::string text = readUtf8File(file);
+    platform::Json json;
+    try {
+        json = platform::parseJson(text, {.specialFloats = true});
+    } catch (const platform::Exception& failure) {
+        platform::Exception named("Malformed JSON in entity builder file " + file + ": " + failure.message(), __FILE__,
+                                  __LINE__);
+        named.chain(std::current_exception());
+        throw named;
+    }
+    return fromJson(json);
 }
 
 std::shared_ptr<GenericEntityBuilder> GenericEntityBuilder::fromJson(const Json& json) {
