@@ -21,7 +21,8 @@ using ::testing::IsEmpty;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// Moves the clock by exactly `by` at speed 1.
+// Moves the clock by `by` times the world's speed, backwards while the test
+// has set a negative one.
 void step(WorldClock& w, double by) { w.update(by); }
 
 // Index of the record with `id`, or -1.
