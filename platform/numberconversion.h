@@ -1,12 +1,14 @@
 #pragma once
 
-// Strict conversion of decimal text to integers: the whole text must be the
+// Strict conversion of decimal text to numbers: the whole text must be the
 // number, in range for the type. Nothing wraps, no blank or base prefix is
 // skipped; signed kinds take one leading '+' or '-', unsigned kinds digits only.
 
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/failure.h"
@@ -18,6 +20,16 @@ class ConversionException : public Exception {
 public:
     using Exception::Exception;
 };
+
+// `text` as a message quotes it: cut after `limit` bytes (at a character
+// boundary) with its length added, so that a huge word cannot drown the line.
+std::string excerpt(std::string_view text, std::size_t limit = 40);
+
+// Decimal notation only (digits, sign, point, exponent), the whole text; no
+// "inf", "nan" or hexadecimal spellings. Raises "Not a number: '...'", or
+// "Number out of range: '...'" for one beyond the range of a double, tiny
+// ones included.
+double toDecimalDouble(std::string_view text, SourcePlace where = SourcePlace::current());
 
 [[noreturn]] void raiseNotANumber(std::string_view text, bool isSigned, int bits, SourcePlace where);
 

@@ -9,8 +9,9 @@
 namespace game {
 
 struct Entity {
-    // Id of the next entity made. Process-wide, never reset: ids grow strictly
-    // in creation order over the whole run.
+    // Id of the next entity made. Process-wide; the game never resets it, so
+    // ids grow strictly in creation order over the whole run (tests reset it
+    // together with the world, whose table must then be empty).
     static inline std::uint32_t counter = 0;
 
     static constexpr std::uint32_t deadBit = 1u << 31;

@@ -18,11 +18,11 @@ History History::record(double start, double end, Actions actions, std::uint32_t
 History History::make(double start, double end, std::shared_ptr<IHistory> callbacks) {
     Actions actions;
     if (callbacks) {
-        actions.onUnstart = [callbacks] { callbacks->onUnstart(); };
-        actions.onRestart = [callbacks] { callbacks->onRestart(); };
-        actions.onFinish = [callbacks] { callbacks->onFinish(); };
-        actions.onUnfinish = [callbacks] { callbacks->onUnfinish(); };
-        actions.update = [callbacks](double progress, double deltaTime) { callbacks->update(progress, deltaTime); };
+        actions.unstart = [callbacks] { callbacks->onUnstart(); };
+        actions.restart = [callbacks] { callbacks->onRestart(); };
+        actions.finish = [callbacks] { callbacks->onFinish(); };
+        actions.unfinish = [callbacks] { callbacks->onUnfinish(); };
+        actions.progress = [callbacks](double progress, double deltaTime) { callbacks->update(progress, deltaTime); };
     }
     return record(start, end, std::move(actions), none, -1);
 }
@@ -30,44 +30,24 @@ History History::make(double start, double end, std::shared_ptr<IHistory> callba
 History History::makeSimple(double at, double length, Action undo, Action redo, Progress update,
                             std::uint32_t parent, std::int32_t repeats) {
     Actions actions;
-    actions.onUnstart = undo;
-    actions.onFinish = std::move(undo);
-    actions.onRestart = redo;
-    actions.onUnfinish = std::move(redo);
-    actions.update = std::move(update);
+    actions.unstart = undo;
+    actions.finish = std::move(undo);
+    actions.restart = redo;
+    actions.unfinish = std::move(redo);
+    actions.progress = std::move(update);
     return record(at, at + length, std::move(actions), parent, repeats);
 }
 
 History History::makeTrigger(double at, Action undo, Action redo, std::uint32_t parent, std::int32_t repeats) {
     Actions actions;
-    actions.onUnstart = std::move(undo);
-    actions.onRestart = std::move(redo);
+    actions.unstart = std::move(undo);
+    actions.restart = std::move(redo);
     return record(at, at, std::move(actions), parent, repeats);
 }
 
-void History::onUnstart() const {
-    if (_actions && _actions->onUnstart)
-        _actions->onUnstart();
-}
-
-void History::onRestart() const {
-    if (_actions && _actions->onRestart)
-        _actions->onRestart();
-}
-
-void History::onFinish() const {
-    if (_actions && _actions->onFinish)
-        _actions->onFinish();
-}
-
-void History::onUnfinish() const {
-    if (_actions && _actions->onUnfinish)
-        _actions->onUnfinish();
-}
-
-void History::update(double progress, double deltaTime) const {
-    if (_actions && _actions->update)
-        _actions->update(progress, deltaTime);
+const std::shared_ptr<const History::Actions>& History::noActions() {
+    static const std::shared_ptr<const Actions> none = std::make_shared<const Actions>();
+    return none;
 }
 
 } // namespace game

@@ -53,27 +53,32 @@ struct History {
     // An instant: `redo` when the clock reaches it, `undo` when it runs back before it.
     static History makeTrigger(double at, Action undo, Action redo, std::uint32_t parent, std::int32_t repeats);
 
-    // Each runs its action when one is set.
-    void onUnstart() const;
-    void onRestart() const;
-    void onFinish() const;
-    void onUnfinish() const;
-    void update(double progress, double deltaTime) const;
-
     // The actions, shared by copies of the record. The world holds the block
     // across a call, so an action keeps living while the call that runs it
-    // moves or drops its record.
+    // moves or drops its record. Each runner runs its action when one is set.
     struct Actions {
-        Action onUnstart, onRestart, onFinish, onUnfinish;
-        Progress update;
+        Action unstart, restart, finish, unfinish;
+        Progress progress;
+
+        void onUnstart() const { if (unstart) unstart(); }
+        void onRestart() const { if (restart) restart(); }
+        void onFinish() const { if (finish) finish(); }
+        void onUnfinish() const { if (unfinish) unfinish(); }
+        void update(double value, double deltaTime) const { if (progress) progress(value, deltaTime); }
     };
+
+    // What the world runs for this record.
+    const Actions& actions() const { return *_actions; }
 
 private:
     friend class WorldClock;
 
     static History record(double start, double end, Actions actions, std::uint32_t parent, std::int32_t repeats);
 
-    std::shared_ptr<const Actions> _actions;
+    static const std::shared_ptr<const Actions>& noActions();
+
+    // Never null.
+    std::shared_ptr<const Actions> _actions = noActions();
     // Order in which the world took the record in; lets a step of the world's
     // update tell the records that its own actions put.
     std::uint64_t _serial = 0;

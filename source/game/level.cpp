@@ -7,6 +7,7 @@
 #include "game/world.h"
 #include "platform/files.h"
 #include "platform/json.h"
+#include "platform/numberconversion.h"
 #include "platform/utf8.h"
 
 #include <charconv>
@@ -44,20 +45,7 @@ std::string_view textAfterWord(std::string_view text) {
     return space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
 }
 
-// Decimal notation only, the whole text: no "inf", "nan" or hexadecimal
-// spellings, which std::from_chars would take.
-double toDouble(std::string_view text) {
-    std::string_view digits = text;
-    if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-')
-        digits.remove_prefix(1);
-    bool decimal = !digits.empty() && digits.find_first_not_of("0123456789+-.eE") == std::string_view::npos;
-    double value = 0;
-    auto end = digits.data() + digits.size();
-    auto [stop, error] = std::from_chars(digits.data(), end, value, std::chars_format::general);
-    if (!decimal || error != std::errc() || stop != end)
-        platform::raise("Not a number: '" + std::string(text) + "'");
-    return value;
-}
+double toDouble(std::string_view text) { return platform::toDecimalDouble(text); }
 
 void syntaxError(std::int32_t lineNo, std::string_view message) {
     std::cerr << "Syntax error in line " << lineNo << message << '\n';
@@ -204,7 +192,14 @@ private:
             return;
         }
         std::string path(stripFront(after.substr(4)));
-        _generators[std::string(name)] = GenericEntityBuilder::fromFile(path);
+        try {
+            _generators[std::string(name)] = GenericEntityBuilder::fromFile(path);
+        } catch (const platform::Exception& failure) {
+            platform::Exception named("Error in line " + std::to_string(_lineNo) + ": " + failure.message(), __FILE__,
+                                      __LINE__);
+            named.chain(std::current_exception());
+            throw named;
+        }
     }
 
     void bullets(std::string_view rest) {

@@ -18,18 +18,6 @@ double reopenKey(const History& e) {
     return std::isnan(e.ended) ? infinity : e.ended;
 }
 
-// Actions are called through their shared block, not through the record: the
-// record may move (the list grows) or be dropped while its action runs.
-void run(const History::Actions* actions, History::Action History::Actions::*which) {
-    if (actions && actions->*which)
-        (actions->*which)();
-}
-
-void runUpdate(const History::Actions* actions, double progress, double deltaTime) {
-    if (actions && actions->update)
-        actions->update(progress, deltaTime);
-}
-
 } // namespace
 
 // Keeps a cursor registered while a step holds it; steps nest only through
@@ -170,7 +158,10 @@ void WorldClock::collectReopened(std::int64_t below) {
     if (_treeLeaves == 0 || below <= 0)
         return;
     // Depth-first, right child first; a node holds the positions
-    // [first, first + span).
+    // [first, first + span). Each pop pushes at most the node's two children,
+    // so the stack holds at most one waiting sibling per level of the tree
+    // plus the pair just pushed: a tree over at most 2^64 leaves has 64
+    // levels, and 2 * 64 entries cover it whatever the history's size.
     struct Node {
         std::size_t index, first, span;
     };
@@ -234,10 +225,10 @@ void WorldClock::put(History event) {
     const History::Actions* actions = event._actions.get();
     const double progress = progressOf(event);
     bool over = false;
-    run(actions, &History::Actions::onRestart);
+    actions->onRestart();
     if (p < S && _time > event.end) {
-        runUpdate(actions, 1, 0);
-        run(actions, &History::Actions::onFinish);
+        actions->update(1, 0);
+        actions->onFinish();
         event.finished = true;
         event.ended = event.end;
         over = true;
@@ -245,7 +236,7 @@ void WorldClock::put(History event) {
         // Landing among the started records before its start is possible
         // only beside records reopened before their own start by a long
         // backward step; it starts with them rather than close unopened.
-        runUpdate(actions, progress, 0);
+        actions->update(progress, 0);
         event.finished = false;
     }
 
@@ -294,9 +285,14 @@ void WorldClock::forward(double old, double dt) {
 }
 
 void WorldClock::backward(double old, double dt) {
-    unstartStarted(old, _nextSerial);
+    const std::uint64_t fence = _nextSerial;
+    unstartStarted(old, fence);
     reopenPast(old);
-    reportProgress(dt, _nextSerial);
+    // A step that crossed a past record's end and its start reopened it before
+    // its start: it is undone now, or a rewind that stops here would leave
+    // in force what the record did after this clock.
+    unstartStarted(old, fence);
+    reportProgress(dt, fence);
 }
 
 void WorldClock::finishStarted(double old, std::uint64_t fence) {
@@ -310,8 +306,8 @@ void WorldClock::finishStarted(double old, std::uint64_t fence) {
         const History::Actions* actions = e._actions.get();
         const double endTime = e.end;
         setFinished(i.position, true, endTime);
-        runUpdate(actions, 1, endTime - old);
-        run(actions, &History::Actions::onFinish);
+        actions->update(1, endTime - old);
+        actions->onFinish();
     }
 }
 
@@ -323,7 +319,7 @@ void WorldClock::reportProgress(double dt, std::uint64_t fence) {
         const History& e = _events[static_cast<std::size_t>(i.position)];
         if (e._serial >= fence || e.finished)
             continue;
-        runUpdate(e._actions.get(), progressOf(e), dt);
+        e._actions->update(progressOf(e), dt);
     }
 }
 
@@ -369,18 +365,18 @@ void WorldClock::startPlanned(std::uint64_t fence) {
             --record.remainingRestarts;
         ++_eventEndIndex;
         const History::Actions* actions = record._actions.get();
-        run(actions, &History::Actions::onRestart);
+        actions->onRestart();
         const History& started = _events[static_cast<std::size_t>(i.position)];
         const double startTime = started.start;
         const double endTime = started.end;
         if (_time > endTime) {
             setFinished(i.position, true, endTime);
-            runUpdate(actions, 1, endTime - startTime);
-            run(actions, &History::Actions::onFinish);
+            actions->update(1, endTime - startTime);
+            actions->onFinish();
         } else {
             const double progress = progressOf(started);
             setFinished(i.position, false, started.ended);
-            runUpdate(actions, progress, _time - startTime);
+            actions->update(progress, _time - startTime);
         }
         // Records its actions put among the started ones stand before the
         // planned records; the walk goes on at the front of the planned.
@@ -408,11 +404,11 @@ void WorldClock::unstartStarted(double old, std::uint64_t fence) {
         const bool wasFinished = e.finished;
         ++_finishedPlanned;
         if (wasFinished)
-            run(actions.get(), &History::Actions::onUnfinish);
+            actions->onUnfinish();
         else
             setFinished(position, true, e.end);
-        runUpdate(actions.get(), 0, startTime - old);
-        run(actions.get(), &History::Actions::onUnstart);
+        actions->update(0, startTime - old);
+        actions->onUnstart();
     }
 }
 
@@ -428,10 +424,10 @@ void WorldClock::reopenPast(double old) {
         const double endTime = e.end;
         setFinished(position, false, e.ended);
         _eventStartIndex = std::min(_eventStartIndex, position);
-        run(actions, &History::Actions::onUnfinish);
+        actions->onUnfinish();
         // Its actions may have moved it: the bound follows the record.
         _eventStartIndex = std::min(_eventStartIndex, _reopened[k]);
-        runUpdate(actions, progressOf(_events[static_cast<std::size_t>(_reopened[k])]), old - endTime);
+        actions->update(progressOf(_events[static_cast<std::size_t>(_reopened[k])]), old - endTime);
         _eventStartIndex = std::min(_eventStartIndex, _reopened[k]);
     }
     _reopening = false;
@@ -456,7 +452,7 @@ void WorldClock::wipe() {
 // The position of the record with `entryID` near `startHint`, or 0.
 std::int64_t WorldClock::findPosition(double startHint, std::uint32_t entryID) const {
     const std::int64_t r = binarySearch(_events, [startHint](const History& e) { return e.start - startHint; });
-    const auto index = static_cast<std::int32_t>(r >= 0 ? r : ~r);
+    const std::int64_t index = r >= 0 ? r : ~r;
     const auto length = static_cast<std::int64_t>(_events.size());
     std::int64_t step = 0;
     std::int64_t sign = -1;

@@ -16,13 +16,14 @@ using game::testing::Trace;
 using game::testing::TracedActions;
 using ::testing::ElementsAre;
 
-// Runs all five actions of a record in a fixed order.
+// Runs all five actions of a record in a fixed order, through the runners
+// the world calls.
 void runAll(const History& h) {
-    h.onUnstart();
-    h.onRestart();
-    h.onFinish();
-    h.onUnfinish();
-    h.update(0.25, 0.5);
+    h.actions().onUnstart();
+    h.actions().onRestart();
+    h.actions().onFinish();
+    h.actions().onUnfinish();
+    h.actions().update(0.25, 0.5);
 }
 
 TEST(HistoryMakers, EachBindsItsActionsAndFields) {
@@ -67,6 +68,7 @@ TEST(HistoryMakers, EmptyActionsDoNothing) {
     const History h = History::makeSimple(0, 1, {}, {}, {}, History::none, -1);
     runAll(h);
     runAll(History::make(0, 1, nullptr));
+    runAll(History{});
 }
 
 TEST(HistoryMakers, CopiesShareTheBoundObject) {
@@ -74,8 +76,8 @@ TEST(HistoryMakers, CopiesShareTheBoundObject) {
     auto actions = std::make_shared<TracedActions>(t, "o");
     const History a = History::make(0, 1, actions);
     const History b = a;
-    b.onRestart();
-    a.onFinish();
+    b.actions().onRestart();
+    a.actions().onFinish();
     EXPECT_THAT(t, ElementsAre("o restart", "o finish"));
 }
 

@@ -4,6 +4,7 @@
 #include "game/scriptsupport.h"
 #include "platform/failure.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -411,6 +412,38 @@ TEST_F(LevelTest, EmptyLevelNeverDoesAnything) {
     frame(level, 1);
     EXPECT_EQ(level.index, 0);
     EXPECT_FALSE(world.cleaning());
+}
+
+TEST_F(LevelTest, ShotChainWithoutIntervalSurvivesABackwardStepOntoItsTrigger) {
+    // Saucers fire saucers: the shipped saucer file sets no interval.
+    resetGame({image("ufo", 32, 16)});
+    Level level = Level::parse({"generator a from res/entities/saucer.json",
+                                "generator b from res/entities/saucer.json",
+                                R"(patch b {"offset": 0.25, "length": 5})", "bullets a b", "push section",
+                                R"(spawn 0s a {"offset": 0, "length": 20})", "wait 0s 30s"});
+    frame(level, 0);
+    for (int i = 0; i < 8; ++i)
+        frame(level, 0.25);
+    // The chain fired once in each update from 0.25 on.
+    EXPECT_EQ(world.entities.size(), 1u + 8u);
+    frame(level, -0.5);  // onto 1.5, where a shot fired
+    EXPECT_EQ(world.now(), 1.5);
+    EXPECT_EQ(world.entities.size(), 1u + 8u);
+    std::size_t alive = 0;
+    for (const auto& record : world.entities)
+        alive += record.entity.dead() ? 0 : 1;
+    EXPECT_EQ(alive, 1u + 5u);  // the saucer and the shots of 0.25 to 1.25
+}
+
+TEST_F(LevelTest, MalformedBuilderJsonNamesTheFileAndTheLine) {
+    const std::string broken = writeScratchFile("level_broken.json", "{\"hp\": ");
+    try {
+        Level::parse(script({"generator c from " + broken}));
+        FAIL();
+    } catch (const platform::Exception& failure) {
+        EXPECT_THAT(failure.message(),
+                    ::testing::StartsWith("Error in line 5: Malformed JSON in entity builder file " + broken + ": "));
+    }
 }
 
 } // namespace

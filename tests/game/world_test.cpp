@@ -21,7 +21,8 @@ using ::testing::IsEmpty;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// Moves the clock by exactly `by` at speed 1.
+// Moves the clock by `by` times the world's speed, backwards while the test
+// has set a negative one.
 void step(WorldClock& w, double by) { w.update(by); }
 
 // Index of the record with `id`, or -1.
@@ -137,45 +138,32 @@ TEST(WorldPut, OverRecordAmongThePastReopensOnRewind) {
     w.put(tracedSpan(t, "n", 1, 1.5));
     t.clear();
     w.speed = -1;
-    step(w, 4.3);  // clock 1.2
+    step(w, 4.3);  // clock 1.2: a reopens before its start and is undone at once
     EXPECT_THAT(t, ElementsAre("a unfinish", "a update(-0.8, 2.5)", "n unfinish", "n update(0.4, 4)",
-                               "n update(0.4, -4.3)", "a update(-0.8, -4.3)"));
+                               "a update(0, -3.5)", "a unstart", "n update(0.4, -4.3)"));
     expectRegions(w);
 }
 
-TEST(WorldPut, RecordNotDueBesideRecordsReopenedBeforeTheirStart) {
-    // A long backward step leaves "a" running before its own start; a record
-    // put there may not close later without having opened.
-    struct Case {
-        const char* name;
-        double start;
-        std::vector<std::string> atPut;
-        std::int64_t endIndex;
-    };
-    const std::vector<Case> cases = {
-        {"must stand among the started", 0.8, {"b restart", "b update(-3, 0)"}, 2},
-        {"can wait among the planned", 1, {}, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+TEST(WorldPut, NoRecordRunsBeforeItsStartAfterALongBackwardStep) {
+    // A long backward step crosses a's end and start: it is undone in that
+    // step, so a record put before a's start waits among the planned.
+    for (double start : {0.8, 1.0}) {
+        SCOPED_TRACE(start);
         WorldClock w;
         Trace t;
         w.put(tracedSpan(t, "a", 1, 2));
         step(w, 3);
         step(w, 1);
         w.speed = -1;
-        step(w, 3.5);  // clock 0.5: a reopened, running
+        step(w, 3.5);  // clock 0.5
+        EXPECT_EQ(w.eventEndIndex(), 0);
         t.clear();
-        w.put(tracedSpan(t, "b", c.start, c.start + 0.1));
-        EXPECT_EQ(t, c.atPut);
-        EXPECT_EQ(w.eventEndIndex(), c.endIndex);
+        w.put(tracedSpan(t, "b", start, start + 0.1));
+        EXPECT_THAT(t, IsEmpty());
+        EXPECT_EQ(w.eventEndIndex(), 0);
         expectRegions(w);
-        t.clear();
         step(w, 0.25);
-        if (c.endIndex == 2)
-            EXPECT_THAT(t, ElementsAre("a update(0, 0.5)", "a unstart", "b update(0, 0.3)", "b unstart"));
-        else
-            EXPECT_THAT(t, ElementsAre("a update(0, 0.5)", "a unstart"));
+        EXPECT_THAT(t, IsEmpty());
     }
 }
 
@@ -243,7 +231,7 @@ TEST(WorldUpdate, RewindPastStartUnstartsOnceAndNeverRestarts) {
     EXPECT_EQ(w.events()[0].start, 9);
 }
 
-TEST(WorldUpdate, LongBackwardStepReopensThenUnstarts) {
+TEST(WorldUpdate, LongBackwardStepReopensAndUnstartsAtOnce) {
     WorldClock w;
     Trace t;
     w.put(tracedSpan(t, "a", 1, 2));
@@ -253,12 +241,12 @@ TEST(WorldUpdate, LongBackwardStepReopensThenUnstarts) {
     t.clear();
     w.speed = -1;
     step(w, 3.5);  // clock 0.5: before both end and start
-    EXPECT_THAT(t, ElementsAre("a unfinish", "a update(-0.5, 2)", "a update(-0.5, -3.5)"));
+    EXPECT_THAT(t, ElementsAre("a unfinish", "a update(-0.5, 2)", "a update(0, -3)", "a unstart"));
     EXPECT_EQ(w.eventStartIndex(), 0);
-    EXPECT_EQ(w.eventEndIndex(), 1);
+    EXPECT_EQ(w.eventEndIndex(), 0);
     t.clear();
     step(w, 0.25);
-    EXPECT_THAT(t, ElementsAre("a update(0, 0.5)", "a unstart"));
+    EXPECT_THAT(t, IsEmpty());
 }
 
 TEST(WorldUpdate, ReopenRunsOnlyForRecordsEndedAfterTheClock) {
@@ -387,9 +375,9 @@ TEST(WorldUpdate, DueRecordBehindUnstartedOnesJoinsTheStartedRecords) {
     EXPECT_EQ(redo, 1);
     expectRegions(w);
     w.speed = -1;
-    step(w, 1);  // clock 1.1: the trigger reopens
-    EXPECT_EQ(undo, 0);
-    step(w, 0.5);  // and unstarts
+    step(w, 1);  // clock 1.1: the trigger reopens and unstarts
+    EXPECT_EQ(undo, 1);
+    step(w, 0.5);
     EXPECT_EQ(undo, 1);
     w.speed = 1;
     step(w, 1);

@@ -58,4 +58,40 @@ TEST(NumberConversion, FailureQuotesTheText) {
     }
 }
 
+TEST(NumberConversion, DecimalDoubleSaysWhyItRefuses) {
+    struct Case {
+        std::string text;
+        std::string message;  // empty: accepted
+    };
+    const std::string huge(10'000'000, '7');
+    const Case cases[] = {
+        {"1.5", ""},
+        {"+2e3", ""},
+        {"1e400", "Number out of range: '1e400'"},
+        {"-1e400", "Number out of range: '-1e400'"},
+        {"1e-400", "Number out of range: '1e-400'"},
+        {"inf", "Not a number: 'inf'"},
+        {"0x10", "Not a number: '0x10'"},
+        {"1.s", "Not a number: '1.s'"},
+        {huge + "x", "Not a number: '" + huge.substr(0, 40) + "... (10000001 characters)'"},
+        {huge, "Number out of range: '" + huge.substr(0, 40) + "... (10000000 characters)'"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        try {
+            platform::toDecimalDouble(c.text);
+        } catch (const platform::ConversionException& failure) {
+            message = failure.message();
+        }
+        EXPECT_EQ(message, c.message) << c.text.substr(0, 50);
+    }
+}
+
+TEST(NumberConversion, ExcerptCutsAtACharacterBoundary) {
+    EXPECT_EQ(platform::excerpt("short"), "short");
+    // 39 bytes, then a two-byte character across the cut.
+    const std::string text = std::string(39, 'a') + "\xC3\xA9" + "tail";
+    EXPECT_EQ(platform::excerpt(text), std::string(39, 'a') + "... (45 characters)");
+}
+
 } // namespace

@@ -82,9 +82,9 @@ bool readComponents(std::string_view name, const Json& json, std::array<float*, 
 }
 
 // Times that reach the world's history must be finite; a shot interval must
-// also be positive, or a chain of shots would plan its next shot at or before
-// the present without end.
-bool readTime(std::string_view name, const Json& json, double& out, bool positive) {
+// also not be negative, or a chain of shots would plan its next shot before
+// the present, where the put fires it at once, without end.
+bool readTime(std::string_view name, const Json& json, double& out, bool notNegative) {
     double value = 0;
     if (!readNumeric(name, json, value))
         return false;
@@ -92,8 +92,8 @@ bool readTime(std::string_view name, const Json& json, double& out, bool positiv
         std::cerr << name << " property only accepts finite numbers\n";
         return false;
     }
-    if (positive && !(value > 0)) {
-        std::cerr << name << " property only accepts positive numbers\n";
+    if (notNegative && value < 0) {
+        std::cerr << name << " property only accepts numbers of 0 or more\n";
         return false;
     }
     out = value;
@@ -343,23 +343,54 @@ void GenericEntityBuilder::postSpawn(Section::Event& event, const std::shared_pt
 
 void GenericEntityBuilder::makeChildEffects(Section::Event& event, const std::shared_ptr<BuiltEntity>& entity,
                                             const std::shared_ptr<GenericEntityBuilder>& child, double time) {
-    auto held = event.weak_from_this();
-    auto undo = [self = shared_from_this(), held, entity, child, time] {
-        if (auto event = held.lock())
-            self->makeChildEffects(*event, entity, child, time);
+    putShotTrigger(event, entity, child, time, std::make_shared<ChainLink>());
+}
+
+void GenericEntityBuilder::putShotTrigger(Section::Event& event, const std::shared_ptr<BuiltEntity>& entity,
+                                          const std::shared_ptr<GenericEntityBuilder>& child, double time,
+                                          const std::shared_ptr<ChainLink>& link) {
+    // What the redo made, for the undo to take back: a rewind that reaches
+    // the trigger before the shot's life record or the next trigger started
+    // leaves them planned, and they would fire beside the fresh trigger.
+    struct Fired {
+        std::shared_ptr<BuiltEntity> shot;
+        double shotStart = 0;
+        std::shared_ptr<ChainLink> next;
     };
-    auto redo = [self = shared_from_this(), held, entity, child] {
+    auto fired = std::make_shared<Fired>();
+    auto held = event.weak_from_this();
+    auto undo = [self = shared_from_this(), held, entity, child, time, link, fired] {
+        if (fired->next)
+            world.endNow(fired->next->time, fired->next->id);
+        if (fired->shot)
+            world.endNow(fired->shotStart, fired->shot->historyID);
+        *fired = Fired{};
+        if (auto event = held.lock())
+            self->putShotTrigger(*event, entity, child, time, link);
+    };
+    auto redo = [self = shared_from_this(), held, entity, child, fired] {
         auto event = held.lock();
         if (!event || event->finished)
             return;
-        self->shootChild(*event, entity, child);
-        self->makeChildEffects(*event, entity, child, world.now() + child->interval);
+        const double now = world.now();
+        fired->shot = self->shootChild(*event, entity, child);
+        fired->shotStart = now;
+        // An interval too small to move the clock (0 among them) fires once
+        // per forward update: the next trigger waits for the next clock value,
+        // so that no put runs it at once.
+        const double next = std::max(now + child->interval, std::nextafter(now, std::numeric_limits<double>::infinity()));
+        fired->next = std::make_shared<ChainLink>();
+        self->putShotTrigger(*event, entity, child, next, fired->next);
     };
-    world.put(History::makeTrigger(time, undo, redo, entity->historyID, -1));
+    History trigger = History::makeTrigger(time, std::move(undo), std::move(redo), entity->historyID, -1);
+    link->id = trigger.id;
+    link->time = time;
+    world.put(std::move(trigger));
 }
 
-void GenericEntityBuilder::shootChild(Section::Event& event, const std::shared_ptr<BuiltEntity>& parent,
-                                      const std::shared_ptr<GenericEntityBuilder>& child) {
+std::shared_ptr<BuiltEntity> GenericEntityBuilder::shootChild(Section::Event& event,
+                                                             const std::shared_ptr<BuiltEntity>& parent,
+                                                             const std::shared_ptr<GenericEntityBuilder>& child) {
     bool found = false;
     vec2 spawn{0, 0};
     edit(*parent, [&](WorldEntity& record) {
@@ -367,7 +398,7 @@ void GenericEntityBuilder::shootChild(Section::Event& event, const std::shared_p
         found = true;
     });
     if (!found)
-        return;
+        return nullptr;
 
     vec2 savedVelocity = child->velocity;
     double savedOffset = child->offset;
@@ -383,13 +414,24 @@ void GenericEntityBuilder::shootChild(Section::Event& event, const std::shared_p
     }
     child->position = spawn;
     child->offset = 0;
-    child->build(event);
+    auto shot = child->build(event);
     child->velocity = savedVelocity;
     child->offset = savedOffset;
+    return shot;
 }
 
 std::shared_ptr<GenericEntityBuilder> GenericEntityBuilder::fromFile(const std::string& file) {
-    return fromJson(platform::parseJson(readUtf8File(file), {.specialFloats = true}));
+    const std::string text = readUtf8File(file);
+    platform::Json json;
+    try {
+        json = platform::parseJson(text, {.specialFloats = true});
+    } catch (const platform::Exception& failure) {
+        platform::Exception named("Malformed JSON in entity builder file " + file + ": " + failure.message(), __FILE__,
+                                  __LINE__);
+        named.chain(std::current_exception());
+        throw named;
+    }
+    return fromJson(json);
 }
 
 std::shared_ptr<GenericEntityBuilder> GenericEntityBuilder::fromJson(const Json& json) {

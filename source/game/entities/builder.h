@@ -64,15 +64,29 @@ public:
     virtual std::shared_ptr<BuiltEntity> build();
     virtual std::shared_ptr<BuiltEntity> build(Section::Event& event);
     virtual void postSpawn(Section::Event& event, const std::shared_ptr<BuiltEntity>& entity);
+    // Puts the shot trigger of a new chain at `time`.
     virtual void makeChildEffects(Section::Event& event, const std::shared_ptr<BuiltEntity>& entity,
                                   const std::shared_ptr<GenericEntityBuilder>& bullets, double time);
-    virtual void shootChild(Section::Event& event, const std::shared_ptr<BuiltEntity>& parent,
-                            const std::shared_ptr<GenericEntityBuilder>& bullets);
+    // The shot, or null when the parent is not in the world.
+    virtual std::shared_ptr<BuiltEntity> shootChild(Section::Event& event, const std::shared_ptr<BuiltEntity>& parent,
+                                                    const std::shared_ptr<GenericEntityBuilder>& bullets);
 
     // Raises when the file cannot be read, holds malformed JSON, or its value
     // is no object.
     static std::shared_ptr<GenericEntityBuilder> fromFile(const std::string& file);
     static std::shared_ptr<GenericEntityBuilder> fromJson(const platform::Json& json);
+
+private:
+    // The trigger that stands for one link of a shot chain now: the one a
+    // redo planned, or the fresh one its undo put in its place.
+    struct ChainLink {
+        std::uint32_t id = History::none;
+        double time = 0;
+    };
+
+    void putShotTrigger(Section::Event& event, const std::shared_ptr<BuiltEntity>& entity,
+                        const std::shared_ptr<GenericEntityBuilder>& child, double time,
+                        const std::shared_ptr<ChainLink>& link);
 };
 
 // The readers of property values: each writes `out` only when it takes the

@@ -21,7 +21,7 @@ void HistoryEntity::create(vec2 start, double delay, double lifeTime) {
 }
 
 void HistoryEntity::makeDead(bool dead) {
-    edit(*this, [dead](WorldEntity& record) { record.entity.dead(dead); });
+    edit(*this, [&](WorldEntity& record) { record.entity.dead(dead || killedByHits(record)); });
     if (dead && onDeath)
         onDeath();
 }

@@ -39,7 +39,9 @@ public:
     void onUnfinish() override { makeDead(false); }
 
     // Sets the world entity's dead flag; a death runs `onDeath`, each time,
-    // whether or not the entity was dead already.
+    // whether or not the entity was dead already. An entity that hits have
+    // brought to 0 hit points or fewer stays dead: only undoing a hit brings
+    // it back, whatever its life record does.
     void makeDead(bool dead);
 
     // False until the first `create`: until then `entity` stands for no world
@@ -56,6 +58,9 @@ public:
     std::uint32_t historyID = 0;
 
 protected:
+    // Whether hits taken and not undone have left the record without hit points.
+    virtual bool killedByHits(const WorldEntity&) const { return false; }
+
     bool _hasEntity = false;
 };
 
@@ -151,6 +156,7 @@ public:
     using Base::Base;
 
     void initializeEntity() override {
+        _bornHp = health.hp;
         std::weak_ptr<HistoryEntity> weak = this->weak_from_this();
         moving::initialize(*this, collision, health, [weak](WorldEntity& damaged, std::int32_t dmg) {
             if (auto self = weak.lock())
@@ -189,6 +195,18 @@ public:
     CollisionComponent collision;
     HealthComponent health;
     std::int32_t collisionIndex = 0;
+
+protected:
+    // An entity made without hit points is not dead for that: only hits
+    // below what it was made with count.
+    bool killedByHits(const WorldEntity& record) const override {
+        const auto* own = record.get<HealthComponent>();
+        return own && own->hp <= 0 && own->hp < _bornHp;
+    }
+
+private:
+    // The hit points the newest entity was made with.
+    std::int32_t _bornHp = 0;
 };
 
 } // namespace game

@@ -146,8 +146,9 @@ TEST_F(BuilderTest, KeyTableWithTheReaderRules) {
         {R"({"offset": "NaN"})", false, "offset property only accepts finite numbers\n", unchanged},
         {R"({"offset": -1})", true, "", [](const auto& b) { return b.offset == -1; }},
         {R"({"interval": 0.25})", true, "", [](const auto& b) { return b.interval == 0.25; }},
-        {R"({"interval": 0})", false, "interval property only accepts positive numbers\n", unchanged},
-        {R"({"interval": -0.5})", false, "interval property only accepts positive numbers\n", unchanged},
+        {R"({"interval": 0})", true, "", [](const auto& b) { return b.interval == 0; }},
+        {R"({"interval": -0.5})", false, "interval property only accepts numbers of 0 or more\n", unchanged},
+        {R"({"interval": -1e-300})", false, "interval property only accepts numbers of 0 or more\n", unchanged},
         {R"({"interval": "-Infinite"})", false, "interval property only accepts finite numbers\n", unchanged},
         {R"({"interval": "1"})", false, "interval property only accepts numeric values\n", unchanged},
         {R"({"rotation": 0})", true, "", [](const auto& b) { return b.rotation == 0; }},
@@ -203,7 +204,7 @@ TEST_F(BuilderTest, RefusedValueKeepsThePreviousOne) {
     auto builder = builderOf(R"({"hp": 4, "interval": 0.5, "color": [0, 0, 0, 1]})");
     ::testing::internal::CaptureStderr();
     builder->setJson("hp", "x");
-    builder->setJson("interval", 0);
+    builder->setJson("interval", -1);
     builder->setJson("color", platform::Json::array({1, 2}));
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(builder->maxHp, 4);
@@ -410,6 +411,62 @@ TEST_F(BuilderTest, ChildWhoseFirstShotPrecedesItsParentsLifeNeverFires) {
     for (int frame = 0; frame < 300; ++frame)
         world.update(1.0 / 60);
     EXPECT_EQ(world.entities.size(), 1u);
+}
+
+// Shots alive after the given world steps (negative ones run backwards) of
+// a parent living 10 s at (100, 0) that fires `childJson`.
+std::size_t shotsAliveAfter(const std::string& childJson, const std::vector<double>& steps) {
+    resetGame({image("bullet", 8, 8), image("ufo", 32, 16)});
+    auto child = GenericEntityBuilder::fromJson(platform::parseJson(childJson));
+    auto parent = GenericEntityBuilder::fromJson(platform::parseJson(R"({"position": [100, 0], "length": 10})"));
+    parent->bullets.push_back(child);
+    auto event = std::make_shared<Section::Event>(0, parent->store(), false);
+    event->call(*event);
+    for (double dt : steps) {
+        world.speed = dt < 0 ? -1 : 1;
+        world.update(std::abs(dt));
+    }
+    std::size_t alive = 0;
+    for (std::size_t i = 1; i < world.entities.size(); ++i)
+        alive += world.entities[i].entity.dead() ? 0 : 1;
+    return alive;
+}
+
+TEST_F(BuilderTest, RewindRightAfterAShotFiresItOnceWhenReplayed) {
+    // The shot of 0.5 fires in the update that reaches 0.51, its life record
+    // planned. Stepping back before 0.5 at once must not leave that record
+    // and its next trigger beside the fresh trigger: the replay fires as a
+    // straight run through the same clocks.
+    const std::string child = R"({"velocity": [50, 0], "interval": 0.5, "length": 5})";
+    const std::size_t straight = shotsAliveAfter(child, {0.49, 0.51, 0.5, 0.5});
+    EXPECT_EQ(straight, 2u);
+    EXPECT_EQ(shotsAliveAfter(child, {0.51, -0.02, 0.51, 0.5, 0.5}), straight);
+}
+
+TEST_F(BuilderTest, IntervalZeroFiresOncePerForwardUpdate) {
+    struct Case {
+        const char* name;
+        std::string child;
+        std::vector<double> steps;
+        std::size_t shots;
+    };
+    const std::vector<Case> cases = {
+        // First shot due at 0.25: the updates reaching 0.3, 0.4 and 0.5 fire;
+        // a shot comes alive in the update after it fired.
+        {"interval 0", R"({"offset": 0.25, "length": 5})", {0.1, 0.1, 0.1, 0.1, 0.1}, 2},
+        {"interval below the clock's resolution", R"({"offset": 0.25, "length": 5, "interval": 1e-300})",
+         {0.1, 0.1, 0.1, 0.1, 0.1}, 2},
+        // A backward step that ends exactly on the time of the first trigger,
+        // which fired in the update that reached it; the chain's next trigger
+        // stood at that time too. Unstarting the shot of 1.5 stops the chain.
+        {"back onto the trigger", R"({"offset": 1.5, "length": 5})", {0.5, 0.5, 0.5, 0.5, -0.5}, 0},
+        {"back onto the trigger, then on", R"({"offset": 1.5, "length": 5})",
+         {0.5, 0.5, 0.5, 0.5, -0.5, 0.1, 0.1}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shotsAliveAfter(c.child, c.steps), c.shots);
+    }
 }
 
 TEST_F(BuilderTest, RewindPastAShotStopsTheChain) {

@@ -290,6 +290,53 @@ TEST_F(DamageTest, HitAndItsUndo) {
     }
 }
 
+TEST_F(DamageTest, KilledEntityStaysDeadWhenItsLifeIsReopened) {
+    // A torpedo (no death action: its life runs on) and a builder's entity
+    // (its death ends its life at the kill) are hit lethally at clock 0.5;
+    // the world runs the hit at 0.6. Rewinding into their lives after the
+    // hit reopens the life records, not the hit points.
+    struct Case {
+        const char* name;
+        bool endsLifeAtDeath;
+        double rewindTo;  // after the hit, before the life's end
+    };
+    const Case cases[] = {{"torpedo, its life over", false, 1.5}, {"builder entity, between hit and kill", true, 0.55}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        auto entity = std::make_shared<Torpedo>(sprite(), vec2{100, 0}, vec2{1, 1}, vec4{1, 1, 1, 1}, unset);
+        entity->maxHealth(1);
+        entity->create({0, 0}, 0, 2);
+        if (c.endsLifeAtDeath)
+            entity->onDeath = [raw = entity.get()] { world.endNow(0, raw->historyID); };
+        step(0.5);
+        entity->onDamage(record(entity->entity), 1);
+        step(0.1);
+        ASSERT_TRUE(deadOf(*entity));
+        step(2);  // clock 2.6
+        step(c.rewindTo - world.now());
+        EXPECT_TRUE(deadOf(*entity));
+        EXPECT_EQ(hpOf(*entity), 0);
+        step(1);
+        EXPECT_TRUE(deadOf(*entity));
+        // Undoing the hit brings it back.
+        step(0.4 - world.now());
+        EXPECT_FALSE(deadOf(*entity));
+        EXPECT_EQ(hpOf(*entity), 1);
+    }
+}
+
+TEST_F(HistoryEntityTest, EntityMadeWithoutHitPointsStillLives) {
+    auto entity = moving({1, 0});
+    entity->create({0, 0}, 0, 2);
+    step(0.5);
+    EXPECT_FALSE(deadOf(*entity));
+    EXPECT_EQ(record(entity->entity).read<HealthComponent>().hp, 0);
+    step(2);
+    step(-1);
+    EXPECT_FALSE(deadOf(*entity));
+}
+
 TEST_F(DamageTest, ZeroDamagePutsNoRecord) {
     const auto entity = alive(3);
     const std::size_t records = world.events().size();
