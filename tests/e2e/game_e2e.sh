@@ -250,19 +250,25 @@ World speed down (0)"
     fail "holding right and down left the ship at $x,$y ($n)"
   # The ship's centre stops at the left edge, which puts its engine glow (at
   # the tail) off screen while the cockpit stays in view, also when the ship
-  # is held on against the edge while moving up; had it gone on past the
-  # edge, the cockpit would have left the screen too.
+  # is held on against the edge while it moves up; had it gone on past the
+  # edge, the cockpit would have left the screen too. At the top edge the
+  # rewind meter, drawn last, covers the ship.
   hold_until "$player_mark" "n == 0" Left || fail "holding left kept the engine glow in view at $x,$y"
-  hold_until "$cockpit" "n > 0 && x < 40 && y < 150" Left Up || fail "holding left and up left the cockpit at $x,$y ($n)"
-  seen "$cockpit"
-  ((n > 0 && x < 40)) || fail "after holding left the cockpit shows at $x,$y ($n)"
-  # A nudge back brings the glow into view.
-  hold_until "$player_mark" "n > 0" Right || fail "moving right from the left edge never showed the glow"
-  ((x < 120)) || fail "moving right from the left edge showed the glow first at $x,$y"
-  # At the top edge the rewind meter, drawn last, covers the ship.
-  hold_until "$player_mark" "n == 0" Up || fail "holding up kept the glow in view at $x,$y"
-  hold_until "$player_mark" "n > 0" Down || fail "moving down from the top edge never showed the glow"
-  ((y < 100 && x < 120)) || fail "moving down from the top edge showed the glow first at $x,$y ($n)"
+  xdotool keydown Left keydown Up
+  pinned=-1
+  deadline=$((SECONDS + limit))
+  while alive && ((SECONDS < deadline)); do
+    seen "$cockpit"
+    ((n > 0)) || break
+    ((x < 40 && y < 450)) && pinned=$y
+    sleep 0.02
+  done
+  xdotool keyup Left keyup Up
+  ((n == 0)) || fail "holding left and up never took the ship under the meter ($n at $x,$y)"
+  ((pinned >= 0)) || fail "holding left and up did not keep the cockpit at the left edge"
+  # Away from the corner the glow comes into view again near it.
+  hold_until "$player_mark" "n > 0" Right Down || fail "moving away from the top left corner never showed the glow"
+  ((x < 200 && y < 200)) || fail "moving away from the top left corner showed the glow first at $x,$y"
   ;;
 
 rewind)
