@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Plays the real game: starts it in a scratch folder holding a copy of res/,
-# on an X server of its own, finds its window, sends keys with xdotool, takes
-# screenshots with ImageMagick and ends it. Every wait is bounded.
+# on an X server of its own, finds its window, sends keys with xdotool, reads
+# what the window shows and ends it. Every wait is for a condition, bounded,
+# so a slow or busy machine only makes a case take longer.
 #
-#   game_e2e.sh CASE GAME RES_DIR CLOSEWINDOW ATLASVARIANT
+#   game_e2e.sh CASE GAME RES_DIR CLOSEWINDOW ATLASVARIANT WINDOWPIXELS
 set -euo pipefail
 
 case_name=$1
@@ -11,20 +12,21 @@ game=$2
 res=$3
 closewindow=$4
 atlasvariant=$5
+windowpixels=$6
 
 # Run each case on an X server of its own, so cases can run side by side
 # without stealing each other's keyboard focus.
 if [[ -z "${GAME_E2E_INNER:-}" ]]; then
   export GAME_E2E_INNER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../onscreen/ownx.sh" bash "$0" "$@"
 fi
 
 export SDL_AUDIODRIVER=dummy
 # Under the sanitizer build, the leak checker's table of the suppressions it
 # used would land on the game's standard error at exit; real leaks still show.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
-convert=/usr/bin/convert
-compare=/usr/bin/compare
+# The longest any one condition is waited for.
+limit=60
 
 scratch=$(mktemp -d)
 game_pid=
@@ -38,6 +40,9 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL ($case_name): $*" >&2
+  if [[ -n "${KEEP_SCRATCH:-}" && -n "${window:-}" ]] && timeout 10 import -window "$window" "$scratch/failed.png" 2>/dev/null; then
+    echo "what the window showed: $scratch/failed.png" >&2
+  fi
   for f in out err; do
     [[ -s $scratch/$f ]] && { echo "--- game std$f:" >&2; head -c 4000 "$scratch/$f" >&2; }
   done
@@ -54,89 +59,119 @@ start_game() {
   game_pid=$!
 }
 
+alive() { [[ "$(ps -o stat= -p "$game_pid" 2>/dev/null)" == [^Z]* ]]; }
+
+# Runs "$@" until it succeeds; fails with $1 when it has not after $limit s
+# or when the game has ended meanwhile.
+await() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    alive || fail "$what: the game ended"
+    ((SECONDS < deadline)) || fail "$what (within $limit s)"
+    sleep 0.05
+  done
+}
+
 # Waits for the game's window; prints its id.
 find_window() {
-  local id
-  for _ in $(seq 1 300); do
+  local id deadline=$((SECONDS + limit))
+  while ((SECONDS < deadline)); do
     id=$(xdotool search --name '^Sorlith$' 2>/dev/null | head -n 1 || true)
     if [[ -n "$id" ]]; then
       echo "$id"
       return 0
     fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared"
+    alive || fail "the game ended before its window appeared"
     sleep 0.1
   done
-  fail "no window titled Sorlith within 30 s"
+  fail "no window titled Sorlith within $limit s"
 }
 
-# Waits up to $1 seconds for the game to end; sets exit_status. Runs in this
-# shell, not in a command substitution: only the shell that started the game
-# can wait for it and learn its status.
+# Waits for the game to end; sets exit_status. Runs in this shell, not in a
+# command substitution: only the shell that started the game can wait for it
+# and learn its status.
 wait_exit() {
-  local limit=$1
-  for _ in $(seq 1 $((limit * 10))); do
-    if [[ "$(ps -o stat= -p "$game_pid" 2>/dev/null)" != [^Z]* ]]; then
-      exit_status=0
-      wait "$game_pid" || exit_status=$?
-      game_pid=
-      return 0
-    fi
+  local deadline=$((SECONDS + limit))
+  while alive; do
+    ((SECONDS < deadline)) || fail "the game did not end within $limit s"
     sleep 0.1
   done
-  fail "the game did not end within $limit s"
+  exit_status=0
+  wait "$game_pid" || exit_status=$?
+  game_pid=
 }
+
+# Sets n, x and y to the count and mean position of the window's pixels of
+# colour $1 (RRGGBB), in rows $2 to $3 when given.
+seen() {
+  local stats
+  stats=$("$windowpixels" "$window" count "$@") || fail "the window could not be read"
+  read -r n x y <<<"$stats"
+}
+
+# True when what `seen $1` finds satisfies the arithmetic condition $2 on n, x and y.
+shows() {
+  seen "$1"
+  (($2))
+}
+
+focused() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]]; }
 
 start_playing() {
   fresh_res
   start_game
   window=$(find_window)
   xdotool windowfocus "$window" 2>/dev/null || true
-  # Let load finish and a few frames reach the screen.
-  sleep 2
-  xdotool windowfocus "$window" 2>/dev/null || true
+  await "the window never got the keyboard focus" focused
+  # Load is over once the ship is on screen.
+  await "the ship never showed" shows "$player_mark" "n > 0"
 }
-
-shoot() { import -window "$window" "$scratch/$1.png"; }
-
-# Prints "count meanx meany" of the pixels of colour $2 (#RRGGBB) in screenshot $1.
-colour_stats() {
-  "$convert" "$scratch/$1.png" -depth 8 txt:- |
-    awk -v want="$2" 'index($0, want) { split($1, p, "[,:]"); n++; sx += p[1]; sy += p[2] }
-      END { if (n) printf "%d %.0f %.0f\n", n, sx / n, sy / n; else print "0 -1 -1" }'
-}
-
-# Prints the number of pixels of colour $2 in rows $3 to $4 of screenshot $1.
-count_in_rows() {
-  "$convert" "$scratch/$1.png" -depth 8 txt:- |
-    awk -v want="$2" -v top="$3" -v bottom="$4" \
-      'index($0, want) { split($1, p, "[,:]"); if (p[2] >= top && p[2] <= bottom) n++ } END { print n + 0 }'
-}
-
-pixel() { "$convert" "$scratch/$1.png" -depth 8 -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 
 press() {
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.15
-  done
+  for key in "$@"; do xdotool key "$key"; done
 }
 
-hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
+# Holds the keys $3... down until the pixels of colour $1 satisfy condition $2
+# (see shows), then lets them go; n, x and y are left as last seen.
+hold_until() {
+  local colour=$1 condition=$2 key met=0 deadline=$((SECONDS + limit))
+  shift 2
+  for key in "$@"; do xdotool keydown "$key"; done
+  while alive && ((SECONDS < deadline)); do
+    if shows "$colour" "$condition"; then
+      met=1
+      break
+    fi
+    sleep 0.02
+  done
+  for key in "$@"; do xdotool keyup "$key"; done
+  ((met))
 }
 
 expect_stdout() {
-  local expected=$1
-  for _ in $(seq 1 30); do
-    [[ "$(cat "$scratch/out")" == "$expected" ]] && return 0
-    sleep 0.1
-  done
-  fail "standard output was:
+  local expected=$1 deadline=$((SECONDS + limit))
+  until [[ "$(cat "$scratch/out")" == "$expected" ]]; do
+    if ((SECONDS >= deadline)) || ! alive; then
+      fail "standard output was:
 $(cat "$scratch/out")
 expected:
 $expected"
+    fi
+    sleep 0.05
+  done
+}
+
+# A failure report: exit status 1, the report line and a stack trace.
+expect_failure_report() {
+  local what=$1 message=$2
+  [[ "$exit_status" == 1 ]] || fail "$what: exit status $exit_status"
+  head -n 1 "$scratch/err" | grep -qE '^[A-Za-z_:]+@[^ ]+\([0-9]+\)(: .*)?$' || fail "$what: no failure report"
+  grep -qxF -- "----------------" "$scratch/err" || fail "$what: no stack trace"
+  if [[ -n "$message" ]]; then
+    head -n 1 "$scratch/err" | grep -qF -- "$message" || fail "$what: message is not \"$message\""
+  fi
 }
 
 # Colours the harness looks for; see tools/art.
@@ -144,6 +179,7 @@ display_clear=8A2BE2
 backdrop=222034
 white=FFFFFF
 player_mark=FFF6AA
+cockpit=6EECFF
 torpedo_mark=78FFD6
 
 case "$case_name" in
@@ -152,20 +188,18 @@ clean_start)
   geometry=$(xdotool getwindowgeometry "$window")
   [[ "$geometry" == *"Geometry: 800x608"* ]] || fail "window geometry: $geometry"
   [[ "$(xdotool getwindowname "$window")" == "Sorlith" ]] || fail "window title"
-  sleep 1
-  shoot start
   [[ ! -s $scratch/out && ! -s $scratch/err ]] || fail "output at a clean start"
-  read -r n _ _ <<<"$(colour_stats start "#$display_clear")"
+  seen "$display_clear"
   ((n == 0)) || fail "$n pixels of the display clear colour show"
-  read -r n _ _ <<<"$(colour_stats start "#$backdrop")"
+  seen "$backdrop"
   ((n > 1000)) || fail "the backdrop colour shows on only $n pixels"
   # The city fills the bottom band of the field.
-  city=$("$convert" "$scratch/start.png" -crop 800x160+0+448 -depth 8 txt:- | grep -vc "#$backdrop" || true)
+  city=$("$windowpixels" "$window" other "$backdrop" 448 607)
   ((city > 40000)) || fail "the city covers only $city pixels of the bottom band"
   # The full rewind meter: 400 x 8 play-field units of white at the top left.
-  meter=$(count_in_rows start "#$white" 0 15)
-  ((meter >= 800 * 16)) || fail "the full rewind meter shows only $meter white pixels"
-  read -r n x y <<<"$(colour_stats start "#$player_mark")"
+  seen "$white" 0 15
+  ((n >= 800 * 16)) || fail "the full rewind meter shows only $n white pixels"
+  seen "$player_mark"
   ((n > 0 && x > 360 && x < 440 && y > 270 && y < 340)) || fail "the ship is not near the centre ($n at $x,$y)"
   ;;
 
@@ -186,90 +220,95 @@ World speed down (0.75)
 World speed down (0.5)
 World speed down (0.25)
 World speed down (0)"
-  # The current speed closes in on the resting speed, 2 % of the gap left per second.
-  sleep 4
-  shoot rest1
-  sleep 1
-  shoot rest2
-  differing=$("$compare" -metric AE "$scratch/rest1.png" "$scratch/rest2.png" null: 2>&1 || true)
-  [[ "$differing" == "0" ]] || fail "at resting speed 0 the picture still changes ($differing pixels)"
+  # The current speed closes in on the resting speed, 2 % of the gap left per
+  # second: the picture comes to rest, then stays so over a second of world
+  # time (the world clock follows the real clock, whatever the frame rate).
+  at_rest() {
+    local before after
+    before=$("$windowpixels" "$window" hash) || return 1
+    sleep 1
+    after=$("$windowpixels" "$window" hash) || return 1
+    [[ "$before" == "$after" ]]
+  }
+  await "at resting speed 0 the picture still changes" at_rest
   ;;
 
 movement)
   start_playing
   # A world at rest keeps enemies away; the ship still moves, at half speed.
   press j j j j
-  sleep 3
-  shoot centre
-  read -r n x0 y0 <<<"$(colour_stats centre "#$player_mark")"
-  ((n > 0)) || fail "no ship on screen"
-  hold Right 3
-  shoot right
-  read -r n x y <<<"$(colour_stats right "#$player_mark")"
-  ((n > 0 && x > 760 && y > y0 - 8 && y < y0 + 8)) || fail "holding right left the ship at $x,$y ($n)"
-  hold Left 5
-  # The ship's centre stops at the edge, which puts its engine glow (at the
-  # tail) off screen; a short nudge back brings the glow into view, which it
-  # could not do had the ship gone on past the edge.
-  hold Right 0.05
-  shoot left
-  read -r n x y <<<"$(colour_stats left "#$player_mark")"
-  ((n > 0 && x < 120)) || fail "holding left left the ship at $x,$y ($n)"
-  hold Down 3
-  shoot down
-  read -r n x y <<<"$(colour_stats down "#$player_mark")"
-  ((n > 0 && y > 570)) || fail "holding down left the ship at $x,$y ($n)"
-  hold Up 5
-  # At the top edge the rewind meter, drawn last, covers the ship.
-  hold Down 0.1
-  shoot up
-  read -r n x y <<<"$(colour_stats up "#$player_mark")"
-  ((n > 0 && y < 100 && x < 120)) || fail "holding up left the ship at $x,$y ($n)"
+  expect_stdout "World speed down (0.75)
+World speed down (0.5)
+World speed down (0.25)
+World speed down (0)"
+  seen "$player_mark"
+  y0=$y
+  hold_until "$player_mark" "n > 0 && x > 760" Right || fail "holding right never took the ship to the right edge ($n at $x,$y)"
+  ((y > y0 - 8 && y < y0 + 8)) || fail "holding right moved the ship from row $y0 to $y"
+  # Held on against the edge while moving down: the ship stays at the edge.
+  hold_until "$player_mark" "n > 0 && x > 760 && y > 570" Right Down ||
+    fail "holding right and down left the ship at $x,$y ($n)"
+  # The ship's centre stops at the left edge, which puts its engine glow (at
+  # the tail) off screen while the cockpit stays in view, also when the ship
+  # is held on against the edge while it moves up; had it gone on past the
+  # edge, the cockpit would have left the screen too. At the top edge the
+  # rewind meter, drawn last, covers the ship.
+  hold_until "$player_mark" "n == 0" Left || fail "holding left kept the engine glow in view at $x,$y"
+  xdotool keydown Left keydown Up
+  pinned=-1
+  deadline=$((SECONDS + limit))
+  while alive && ((SECONDS < deadline)); do
+    seen "$cockpit"
+    ((n > 0)) || break
+    ((x < 40 && y < 450)) && pinned=$y
+    sleep 0.02
+  done
+  xdotool keyup Left keyup Up
+  ((n == 0)) || fail "holding left and up never took the ship under the meter ($n at $x,$y)"
+  ((pinned >= 0)) || fail "holding left and up did not keep the cockpit at the left edge"
+  # Away from the corner the glow comes into view again near it.
+  hold_until "$player_mark" "n > 0" Right Down || fail "moving away from the top left corner never showed the glow"
+  ((x < 200 && y < 200)) || fail "moving away from the top left corner showed the glow first at $x,$y"
   ;;
 
 rewind)
   start_playing
-  # Torpedoes leave the field 0.8 s after launch and a screenshot takes a
-  # while: keep firing while it is taken.
-  xdotool keydown x
-  sleep 0.5
-  shoot fired
-  xdotool keyup x
-  read -r n tx _ <<<"$(colour_stats fired "#$torpedo_mark")"
-  ((n > 0 && tx > 400)) || fail "no torpedo flies right of the ship ($n at x $tx)"
+  hold_until "$torpedo_mark" "n > 0 && x > 400" x || fail "no torpedo flies right of the ship ($n at x $x)"
+  # Torpedoes leave the field 0.8 s after launch; rewinding brings them back,
+  # then takes them away again once it passes their launch.
+  await "the torpedoes never left the field" shows "$torpedo_mark" "n == 0"
   xdotool keydown Shift_L
-  sleep 3
-  shoot rewound
-  sleep 7
-  shoot drained
+  await "rewinding never brought the torpedoes back" shows "$torpedo_mark" "n > 0"
+  await "torpedoes still show after rewinding past their launch" shows "$torpedo_mark" "n == 0"
+  await "the rewind meter did not empty" shows "$white" "n < 100" 0 15
   xdotool keyup Shift_L
-  read -r n _ _ <<<"$(colour_stats rewound "#$torpedo_mark")"
-  ((n == 0)) || fail "torpedoes still show after rewinding past their launch ($n pixels)"
-  meter=$(count_in_rows drained "#$white" 0 15)
-  ((meter < 100)) || fail "the rewind meter did not empty ($meter white pixels)"
   [[ ! -s $scratch/err ]] || fail "standard error while playing"
   ;;
 
 close)
   start_playing
   "$closewindow" "$window"
-  wait_exit 20
+  wait_exit
   [[ "$exit_status" == 0 ]] || fail "closing the window gave exit status $exit_status"
   [[ ! -s $scratch/err ]] || fail "standard error at close"
+  ;;
+
+no_display)
+  # Without a display the game cannot open its window: it ends with the
+  # failure report instead of playing where nobody sees it.
+  fresh_res
+  (cd "$scratch" && unset DISPLAY && exec "$game" >"$scratch/out" 2>"$scratch/err" </dev/null) &
+  game_pid=$!
+  wait_exit
+  expect_failure_report "no display" ""
   ;;
 
 broken_resources)
   # Each broken resource ends the game with status 1 and the failure report.
   check_broken() {
-    local what=$1 message=$2
     start_game
-    wait_exit 30
-    [[ "$exit_status" == 1 ]] || fail "$what: exit status $exit_status"
-    head -n 1 "$scratch/err" | grep -qE '^[A-Za-z_:]+@[^ ]+\([0-9]+\)(: .*)?$' || fail "$what: no failure report"
-    grep -qxF -- "----------------" "$scratch/err" || fail "$what: no stack trace"
-    if [[ -n "$message" ]]; then
-      head -n 1 "$scratch/err" | grep -qF -- "$message" || fail "$what: message is not \"$message\""
-    fi
+    wait_exit
+    expect_failure_report "$@"
   }
   fresh_res
   rm "$scratch/res/spritesheet.bin"
@@ -294,22 +333,22 @@ level_errors)
   echo "frobnicate the saucers" >>"$scratch/res/level.txt"
   start_game
   window=$(find_window)
-  sleep 2
-  kill -0 "$game_pid" 2>/dev/null || fail "a level line with an error ended the game"
+  # The ship on screen: load is over and frames are running.
+  await "the game never showed the ship after a level error" shows "$player_mark" "n > 0"
   grep -q "^Syntax error in line $line: " "$scratch/err" || fail "no \"Syntax error in line $line: \" line"
   "$closewindow" "$window"
-  wait_exit 20
-  [[ "$exit_status" == 0 ]] || fail "exit status after a level error"
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "exit status $exit_status after a level error"
 
   fresh_res
   printf 'push section\nwait 0s inf\n' >"$scratch/res/level.txt"
   start_game
   window=$(find_window)
-  sleep 2
-  grep -qxF "endless wait (level won't terminate)" "$scratch/out" || fail "no endless-wait warning"
+  warned() { grep -qxF "endless wait (level won't terminate)" "$scratch/out"; }
+  await "no endless-wait warning" warned
   "$closewindow" "$window"
-  wait_exit 20
-  [[ "$exit_status" == 0 ]] || fail "exit status after an endless wait"
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "exit status $exit_status after an endless wait"
   ;;
 
 *)

@@ -71,8 +71,10 @@ private:
     bool _quitSent = false;
 };
 
-// Drops what the display server sent at window creation, so that a test sees only its own events.
+// Drops what the display server sent at window creation, so that a test sees
+// only its own events. Once the window is shown, the server has sent them.
 void dropPendingEvents(RecordingGame& game) {
+    test::awaitShown(game.window()->handle());
     WindowEvent ignored;
     while (game.window()->pollEvent(ignored)) {
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the on-screen tests share: skipping without a display, and reading
-// back what reached the visible window.
+// What the on-screen tests share: skipping without a display, reading back
+// what reached the visible window, and waiting for it.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 namespace vexa::test {
 
@@ -19,11 +21,18 @@ namespace vexa::test {
 using Rgb = std::array<std::uint8_t, 3>;
 
 // The pixel at (x, y) of what the X server shows in the window, y counted
-// from the top; black, with a test failure added, when it cannot be read.
+// from the top; nothing when it cannot be read, off the screen included.
+std::optional<Rgb> readPixel(SDL_Window* window, int x, int y);
+
+// The same, black with a test failure added when it cannot be read.
 Rgb shownPixel(SDL_Window* window, int x, int y);
 
-// Waits (at most 10 s) until the X server shows the window: what is swapped
-// onto a window before it is mapped is lost.
+// Runs `step` and then tests `done` until `done` holds, for at most 20 s
+// (a slow machine only takes longer); whether it came to hold.
+bool eventually(const std::function<bool()>& done, const std::function<void()>& step = [] { SDL_PumpEvents(); });
+
+// Waits until the X server shows the window: what is swapped onto a window
+// before it is mapped is lost. Adds a test failure when it never does.
 void awaitShown(SDL_Window* window);
 
 } // namespace vexa::test

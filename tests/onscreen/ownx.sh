@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Runs a command on an X server of its own, so that windows of tests running
 # side by side neither cover each other nor steal each other's focus. The
-# server picks its own display number (no race between parallel starts).
+# server picks its own display number (no race between parallel starts) and
+# takes the screen size of the display it was started from, so a run under a
+# small screen tests a small screen (1280x1024 when there is none).
 # Without Xvfb the command runs as it is.
 #   ownx.sh COMMAND [ARGS...]
 set -uo pipefail
 if ! command -v Xvfb >/dev/null; then
   exec "$@"
 fi
+size=
+if [[ -n "${DISPLAY:-}" ]] && command -v xdpyinfo >/dev/null; then
+  size=$(xdpyinfo 2>/dev/null | awk '/dimensions:/ { print $2; exit }')
+fi
+[[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || size=1280x1024
 dir=$(mktemp -d)
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
 if ! read -r -t 30 number <"$dir/display"; then

@@ -25,8 +25,35 @@ namespace vexa::window {
 namespace {
 
 using namespace gl;
+using test::eventually;
+using test::readPixel;
 using test::Rgb;
 using test::shownPixel;
+
+// Where a pixel of the shown window is expected to have a colour.
+struct Probe {
+    int x, y;
+    Rgb shown;
+};
+
+// Displays the frame again until the X server shows every probe (a swap
+// reaches the screen some time after it is asked for), then checks them.
+template <std::size_t N>
+void displayUntilShown(Window& window, rendering::ShaderProgram* post, const Probe (&probes)[N]) {
+    eventually(
+        [&] {
+            for (const Probe& p : probes)
+                if (readPixel(window.handle(), p.x, p.y) != p.shown)
+                    return false;
+            return true;
+        },
+        [&] {
+            SDL_PumpEvents();
+            window.display(post);
+        });
+    for (const Probe& p : probes)
+        EXPECT_EQ(shownPixel(window.handle(), p.x, p.y), p.shown) << p.x << "," << p.y;
+}
 
 constexpr Rgb purple{138, 43, 226};
 
@@ -122,16 +149,11 @@ TEST(WindowTest, DisplayShowsThePictureUprightUnstretchedOnTheClearColour) {
     matrixStack.pop();
     matrixStack.set(platform::mat4::identity());
 
-    struct Probe {
-        int x, y;
-        Rgb shown;
-    };
     const Probe probes[] = {
         {0, 0, {255, 0, 0}},    {99, 49, {255, 0, 0}},    {100, 0, {0, 0, 255}}, {0, 50, {0, 0, 255}},
         {799, 607, {0, 255, 0}}, {700, 558, {0, 255, 0}}, {699, 607, {0, 0, 255}}, {400, 300, {0, 0, 255}},
     };
-    for (const Probe& p : probes)
-        EXPECT_EQ(shownPixel(window->handle(), p.x, p.y), p.shown) << p.x << "," << p.y;
+    displayUntilShown(*window, nullptr, probes);
 }
 
 TEST(WindowTest, DisplayStretchesThePictureOverAnEnlargedWindow) {
@@ -140,22 +162,17 @@ TEST(WindowTest, DisplayStretchesThePictureOverAnEnlargedWindow) {
     auto red = solid(255, 0, 0);
     window->clear(1, 1, 1);
     fill(*window, red, 10, 10, 1, 1);
-    // A size change from outside leaves the picture as it is.
+    // A size change from outside leaves the picture as it is. The enlarged
+    // window is put where it fits on a small screen too.
+    SDL_SetWindowPosition(window->handle(), 0, 0);
     SDL_SetWindowSize(window->handle(), 800, 608);
     EXPECT_EQ(window->texture().width(), 400u);
     // The X server and the GL drawable follow the size change with some delay.
-    for (int i = 0; i < 20; ++i) {
-        SDL_PumpEvents();
-        SDL_Delay(10);
-        window->display(nullptr);
-    }
     const Rgb white{255, 255, 255}, redPixel{255, 0, 0};
-    EXPECT_EQ(shownPixel(window->handle(), 20, 20), redPixel);
-    EXPECT_EQ(shownPixel(window->handle(), 21, 21), redPixel);
-    EXPECT_EQ(shownPixel(window->handle(), 19, 20), white);
-    EXPECT_EQ(shownPixel(window->handle(), 22, 21), white);
-    EXPECT_EQ(shownPixel(window->handle(), 20, 22), white);
-    EXPECT_EQ(shownPixel(window->handle(), 799, 607), white);
+    const Probe probes[] = {
+        {20, 20, redPixel}, {21, 21, redPixel}, {19, 20, white}, {22, 21, white}, {20, 22, white}, {799, 607, white},
+    };
+    displayUntilShown(*window, nullptr, probes);
 }
 
 TEST(WindowTest, DisplayThroughAPostProgramOnPurple) {
@@ -182,9 +199,8 @@ void main() {
     post->registerUniform("transform");
     post->registerUniform("projection");
     window->clear(1, 1, 1);
-    window->display(post.get());
-    EXPECT_EQ(shownPixel(window->handle(), 10, 10), (Rgb{255, 255, 255}));
-    EXPECT_EQ(shownPixel(window->handle(), 50, 10), purple);
+    const Probe probes[] = {{10, 10, {255, 255, 255}}, {50, 10, purple}};
+    displayUntilShown(*window, post.get(), probes);
 }
 
 TEST(WindowTest, WidthSetterRebuildsThePictureAndItsProjection) {
@@ -219,7 +235,8 @@ TEST(WindowTest, CommandsReachTheNativeWindow) {
     EXPECT_EQ((std::array{window->minWidth(), window->minHeight()}), (std::array{100, 90}));
     window->x(30);
     window->y(40);
-    SDL_PumpEvents();
+    // The X server confirms the move some time later.
+    eventually([&] { return window->x() == 30 && window->y() == 40; });
     EXPECT_EQ((std::array{window->x(), window->y()}), (std::array{30, 40}));
     window->hide();
     EXPECT_NE(SDL_GetWindowFlags(window->handle()) & SDL_WINDOW_HIDDEN, 0u);
@@ -248,7 +265,7 @@ TEST(WindowTest, PollEventResetsTheRecordOrLeavesItAlone) {
     ASSERT_EQ(SDL_PushEvent(&native), 1);
     // The display server may have sent more of its own meanwhile.
     auto next = [&](WindowEventType wanted) {
-        for (int polled = 0; polled < 100; ++polled) {
+        return eventually([&] {
             event = WindowEvent();
             event.type = 17;
             event.x() = 5;
@@ -256,12 +273,8 @@ TEST(WindowTest, PollEventResetsTheRecordOrLeavesItAlone) {
             event.xrel = 7;
             event.controllerID = 8;
             event.text = "old";
-            if (!window->pollEvent(event))
-                SDL_Delay(1);
-            else if (event.eventType() == wanted)
-                return true;
-        }
-        return false;
+            return window->pollEvent(event) && event.eventType() == wanted;
+        }, [] {});
     };
     ASSERT_TRUE(next(WindowEventType::KeyPressed));
     EXPECT_EQ((std::array{event.key(), int(event.repeat()), event.x(), event.y(), event.xrel, event.controllerID}),
