@@ -27,20 +27,7 @@ void Game1::start() {
 
 namespace {
 
-// The file's lines, split at each newline, without it.
-Level loadLevel(const std::string& path) {
-    const std::string text = platform::readFileText(path);
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t newline = text.find('\n', from);
-        if (newline == std::string::npos)
-            newline = text.size();
-        lines.emplace_back(text, from, newline - from);
-        from = newline + 1;
-    }
-    return Level::parse(lines);
-}
+Level loadLevel(const std::string& path) { return Level::parse(levelLines(platform::readFileText(path))); }
 
 } // namespace
 

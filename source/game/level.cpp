@@ -342,6 +342,19 @@ Level Level::parse(const std::vector<std::string>& lines) {
     return std::move(parser.level);
 }
 
+std::vector<std::string> levelLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t newline = text.find('\n', from);
+        if (newline == std::string_view::npos)
+            newline = text.size();
+        lines.emplace_back(text.substr(from, newline - from));
+        from = newline + 1;
+    }
+    return lines;
+}
+
 double parseDuration(std::string_view& line, std::int32_t lineNo) {
     std::string_view word = firstWord(line);
     line = stripFront(textAfterWord(line));

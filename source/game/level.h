@@ -50,6 +50,9 @@ struct Level {
     void update();
 };
 
+// The lines of a level file's text, split at each newline, without it.
+std::vector<std::string> levelLines(std::string_view text);
+
 // Takes the first word off `line` (which then starts at the next word) and
 // reads it as a duration in seconds: "nan", "inf", or a number followed by
 // "s" or "ms". Any other word is NaN after a syntax error naming `lineNo`.
