@@ -7,9 +7,9 @@
 //   headless_timed [--minutes N] [--spawns K] [--parked]
 //
 // --minutes: how long to play (10). --spawns: every spawn statement of the
-// level repeated K times (1). --parked: instead of the scripted player who
-// moves, fires and now and then rewinds, a player parked far below the field,
-// where nothing reaches it, who never fires: the boss lives on.
+// level repeated K times (1). --parked: the scripted player fires and rewinds
+// as usual but does not steer, parked far below the field, where nothing
+// reaches it and its torpedoes hit nothing: the boss lives on.
 //
 // Run from the build directory (it reads res/ there), under a display server
 // (xvfb-run): the batch and the atlas texture need an OpenGL context, which a
@@ -123,15 +123,18 @@ void key(game::Game1& app, int code, bool down) {
 }
 
 // The scripted player at frame `frame`: steers in a slow square around the
-// field, holds fire four seconds in five, and every 20 s rewinds for 3 s.
-void script(game::Game1& app, int frame) {
+// field (when `steering`), holds fire four seconds in five, and every 20 s
+// rewinds for 3 s.
+void script(game::Game1& app, int frame, bool steering) {
     const int second = frame / 120;
     const int within = frame % 120;
     if (within != 0)
         return;
     const int directions[] = {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP};
-    key(app, directions[(second + 3) % 4], false);
-    key(app, directions[second % 4], true);
+    if (steering) {
+        key(app, directions[(second + 3) % 4], false);
+        key(app, directions[second % 4], true);
+    }
     key(app, SDLK_x, second % 5 != 4);
     key(app, SDLK_LSHIFT, second % 20 >= 17);
 }
@@ -186,8 +189,7 @@ int main(int argc, char** argv) {
                     "hist max", "entities", "live", "hp", "draw p50");
         std::size_t historyMax = 0;
         for (int frame = 0; frame < framesPerMinute * minutes; ++frame) {
-            if (!options.parked)
-                script(app, frame);
+            script(app, frame, !options.parked);
             const double before = cpuSeconds();
             app.update(frameTime);
             const double updated = cpuSeconds();
