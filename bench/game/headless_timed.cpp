@@ -1,9 +1,15 @@
-// Ten simulated minutes of the shipped level at 1/120 s a frame, with a
-// scripted player who moves, fires and now and then rewinds: the game's own
+// Simulated minutes of the shipped level at 1/120 s a frame: the game's own
 // update (music, world, level, collisions, controls) and its drawing system
 // filling the sprite batch, without a visible window or any upload. Prints the
 // CPU time per frame (p50, p99, max) and the sizes of the history and the
-// entity table, minute by minute.
+// entity table, minute by minute, then the whole run's figures.
+//
+//   headless_timed [--minutes N] [--spawns K] [--parked]
+//
+// --minutes: how long to play (10). --spawns: every spawn statement of the
+// level repeated K times (1). --parked: the scripted player fires and rewinds
+// as usual but does not steer, parked far below the field, where nothing
+// reaches it and its torpedoes hit nothing: the boss lives on.
 //
 // Run from the build directory (it reads res/ there), under a display server
 // (xvfb-run): the batch and the atlas texture need an OpenGL context, which a
@@ -12,6 +18,7 @@
 
 #include "app.h"
 #include "game/components.h"
+#include "game/level.h"
 #include "game/systems/controls.h"
 #include "source/vexa/rendering/opengl.h"
 #include "source/vexa/rendering/irendertarget.h"
@@ -20,6 +27,7 @@
 #include "source/vexa/window/windowevent.h"
 
 #include "platform/failure.h"
+#include "platform/files.h"
 
 #include <SDL2/SDL.h>
 
@@ -28,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -37,7 +47,41 @@ using vexa::window::WindowEventType;
 
 constexpr float frameTime = 1.0f / 120;
 constexpr int framesPerMinute = 120 * 60;
-constexpr int minutes = 10;
+constexpr double budgetMicroseconds = 1e6 / 120;
+
+struct Options {
+    int minutes = 10;
+    int spawns = 1;
+    bool parked = false;
+};
+
+Options readOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        const bool valued = i + 1 < argc;
+        if (word == "--minutes" && valued)
+            options.minutes = std::atoi(argv[++i]);
+        else if (word == "--spawns" && valued)
+            options.spawns = std::atoi(argv[++i]);
+        else if (word == "--parked")
+            options.parked = true;
+        else
+            platform::raise("usage: headless_timed [--minutes N] [--spawns K] [--parked]");
+    }
+    if (options.minutes < 1 || options.spawns < 1)
+        platform::raise("--minutes and --spawns take a whole number above 0");
+    return options;
+}
+
+// The shipped level with every spawn statement repeated `times` times.
+game::Level repeatedSpawns(int times) {
+    std::vector<std::string> lines;
+    for (const auto& line : game::Level::linesOfFile("res/level.txt"))
+        for (int k = 0; k < (line.starts_with("spawn ") ? times : 1); ++k)
+            lines.push_back(line);
+    return game::Level::parse(lines);
+}
 
 void openHiddenContext() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -79,15 +123,18 @@ void key(game::Game1& app, int code, bool down) {
 }
 
 // The scripted player at frame `frame`: steers in a slow square around the
-// field, holds fire four seconds in five, and every 20 s rewinds for 3 s.
-void script(game::Game1& app, int frame) {
+// field (when `steering`), holds fire four seconds in five, and every 20 s
+// rewinds for 3 s.
+void script(game::Game1& app, int frame, bool steering) {
     const int second = frame / 120;
     const int within = frame % 120;
     if (within != 0)
         return;
     const int directions[] = {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP};
-    key(app, directions[(second + 3) % 4], false);
-    key(app, directions[second % 4], true);
+    if (steering) {
+        key(app, directions[(second + 3) % 4], false);
+        key(app, directions[second % 4], true);
+    }
     key(app, SDLK_x, second % 5 != 4);
     key(app, SDLK_LSHIFT, second % 20 >= 17);
 }
@@ -113,14 +160,23 @@ std::size_t liveEntities() {
 
 } // namespace
 
-int main() {
-    return platform::runReported([] {
+int main(int argc, char** argv) {
+    return platform::runReported([argc, argv] {
+        const Options options = readOptions(argc, argv);
+        const int minutes = options.minutes;
         openHiddenContext();
         game::Game1 app;
         app.start();
         app.load();
         app.drawSystem.spriteBatch->dispose();
+        if (options.spawns > 1)
+            app.level = repeatedSpawns(options.spawns);
+        if (options.parked)
+            game::editEntity(game::controls.player, [](game::WorldEntity& player) {
+                player.force<game::PositionComponent>().position = {200, 1e5f};
+            });
         NoTarget target;
+        std::vector<double> medians;
 
         std::vector<double> all;
         all.reserve(std::size_t(framesPerMinute) * minutes);
@@ -133,7 +189,7 @@ int main() {
                     "hist max", "entities", "live", "hp", "draw p50");
         std::size_t historyMax = 0;
         for (int frame = 0; frame < framesPerMinute * minutes; ++frame) {
-            script(app, frame);
+            script(app, frame, !options.parked);
             const double before = cpuSeconds();
             app.update(frameTime);
             const double updated = cpuSeconds();
@@ -150,6 +206,7 @@ int main() {
                              [&hp](game::WorldEntity& player) { hp = player.read<game::HealthComponent>().hp; });
             deadFrames += hp == 0 ? 1 : 0;
             if ((frame + 1) % framesPerMinute == 0) {
+                medians.push_back(percentile(minute, 0.5));
                 std::printf("%-6d %9.1f %9.1f %9.1f %9zu %9zu %8zu %8zu %6d %9.1f\n", (frame + 1) / framesPerMinute,
                             percentile(minute, 0.5) * 1e6, percentile(minute, 0.99) * 1e6,
                             *std::max_element(minute.begin(), minute.end()) * 1e6, game::world.events().size(),
@@ -160,9 +217,12 @@ int main() {
                 historyMax = 0;
             }
         }
-        std::printf("all    %9.1f %9.1f %9.1f   (budget 8333 us, goal p99 <= 1042 us)\n",
-                    percentile(all, 0.5) * 1e6, percentile(all, 0.99) * 1e6,
-                    *std::max_element(all.begin(), all.end()) * 1e6);
+        const double p99 = percentile(all, 0.99) * 1e6;
+        std::printf("all    %9.1f %9.1f %9.1f   (budget %.0f us; p99 is %.3f of it)\n", percentile(all, 0.5) * 1e6,
+                    p99, *std::max_element(all.begin(), all.end()) * 1e6, budgetMicroseconds,
+                    p99 / budgetMicroseconds);
+        if (minutes >= 5)
+            std::printf("median of minute %d / median of minute 5: %.2f\n", minutes, medians.back() / medians[4]);
         // The slowest frames, to tell a cost of the game from the machine's noise.
         std::vector<std::size_t> order(all.size());
         for (std::size_t i = 0; i < order.size(); ++i)

@@ -14,6 +14,7 @@
 #include "game/blocklist.h"
 #include "game/entity.h"
 #include "game/history.h"
+#include "game/liveset.h"
 #include "platform/failure.h"
 
 namespace game {
@@ -200,9 +201,23 @@ public:
     }
 
     // The index of the record with the entity's id, or a negative number.
+    // Ids rise by one per entity, so the record is usually found at once from
+    // its distance to the first id; where ids were skipped the search halves.
     std::int64_t getEntity(Entity entity) const {
+        if (!entities.empty()) {
+            const std::uint64_t at = std::uint64_t{entity.id} - std::uint64_t{entities[0].entity.id};
+            if (entity.id >= entities[0].entity.id && at < entities.size() && entities[at].entity.id == entity.id)
+                return static_cast<std::int64_t>(at);
+        }
         const auto key = static_cast<std::int64_t>(entity.id);
         return binarySearch(entities, [key](const WorldEntity& e) { return static_cast<std::int64_t>(e.entity.id) - key; });
+    }
+
+    // The table indices of the live entities, increasing, as of this call;
+    // valid until the next one. A walk that may kill entities checks each
+    // record's dead flag as it comes.
+    const std::vector<std::uint32_t>& liveIndices() {
+        return _live.refresh(entities, [this](std::uint32_t id) { return getEntity(Entity(id)); });
     }
 
     // Runs `edit(WorldEntity&)` on the record with the entity's id; nothing
@@ -217,6 +232,8 @@ public:
     }
 
 private:
+    LiveSet _live;
+
     template <class Arg>
     static void apply(WorldEntity& record, Arg&& arg) {
         if constexpr (std::is_same_v<std::decay_t<Arg>, bool>)

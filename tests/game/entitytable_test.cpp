@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "game/components.h"
@@ -123,6 +124,82 @@ TEST(EntityTable, IdBetweenStoredIdsIsAbsent) {
     EXPECT_EQ(w.getEntity(a), 0);
     EXPECT_EQ(w.getEntity(b), 1);
     EXPECT_LT(w.getEntity(Entity(a.id + 2)), 0);
+}
+
+TEST(EntityTable, LookupWhereIdsSkipMatchesTheHalvingSearch) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> skips;  // ids skipped before each entity
+    };
+    const std::vector<Case> cases = {
+        {"no skips", {0, 0, 0, 0, 0}},
+        {"skip after the first", {0, 3, 0, 0, 0}},
+        {"skips everywhere", {2, 1, 4, 1, 7, 1}},
+        {"skip at the end", {0, 0, 0, 0, 9}},
+        {"one entity", {5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        for (std::uint32_t skip : c.skips) {
+            Entity::counter += skip;
+            w.putEntity(PositionComponent{});
+        }
+        const std::uint32_t first = w.entities[0].entity.id;
+        for (std::uint32_t id = first >= 3 ? first - 3 : 0; id <= w.entities.back().entity.id + 3; ++id) {
+            const auto key = static_cast<std::int64_t>(id);
+            const std::int64_t expected = binarySearch(
+                w.entities, [key](const WorldEntity& e) { return static_cast<std::int64_t>(e.entity.id) - key; });
+            EXPECT_EQ(w.getEntity(Entity(id)), expected) << "id " << id;
+        }
+    }
+}
+
+// The live set against a walk of the whole table, after random revivals,
+// deaths and new records, with and without an overrun revival journal.
+TEST(EntityTable, LiveIndicesAreTheLiveRecordsInTableOrder) {
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        World w;
+        for (int i = 0; i < 40; ++i)
+            w.putEntity(random() % 2 == 0, PositionComponent{});
+        for (int round = 0; round < 12; ++round) {
+            const bool overrun = round == 5 && seed % 3 == 0;
+            const std::size_t changes = overrun ? RevivalJournal::capacity + 10 : random() % 30;
+            for (std::size_t change = 0; change < changes; ++change) {
+                auto& e = w.entities[random() % w.entities.size()].entity;
+                switch (random() % 5) {
+                    case 0:
+                    case 1: e.dead(!e.dead()); break;
+                    case 2: e.dead(true); break;
+                    case 3: e.dead(false); break;
+                    default: w.putEntity(random() % 2 == 0, PositionComponent{}); break;
+                }
+                if (overrun)  // every change a revival
+                    e.dead(true), e.dead(false);
+            }
+            std::vector<std::uint32_t> expected;
+            for (std::size_t i = 0; i < w.entities.size(); ++i)
+                if (!w.entities[i].entity.dead())
+                    expected.push_back(static_cast<std::uint32_t>(i));
+            ASSERT_EQ(w.liveIndices(), expected) << "round " << round;
+        }
+    }
+}
+
+TEST(EntityTable, ReplacedWorldStartsItsLiveSetAfresh) {
+    World w;
+    w.putEntity(PositionComponent{});
+    w.putEntity(PositionComponent{});
+    ASSERT_EQ(w.liveIndices().size(), 2u);
+    w = World();
+    EXPECT_TRUE(w.liveIndices().empty());
+    const Entity revived = w.putEntity(true, PositionComponent{});
+    w.putEntity(true, PositionComponent{});
+    EXPECT_TRUE(w.liveIndices().empty());
+    w.editEntity(revived, [](WorldEntity& record) { record.entity.dead(false); });
+    EXPECT_EQ(w.liveIndices(), std::vector<std::uint32_t>{0});
 }
 
 TEST(EntityTableDeathTest, IdsOutOfOrderStop) {

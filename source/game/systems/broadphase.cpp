@@ -1,6 +1,8 @@
 #include "game/systems/broadphase.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +37,7 @@ std::span<const BroadPhase::Pair> BroadPhase::findPairs(std::span<const Collider
     _pairs.clear();
     _wide.assign(colliders.size(), 0);
     _unbounded.clear();
+    sortIntoClasses(colliders);
     buildGrid(colliders);
     for (uint32_t a = 0; a < colliders.size(); ++a) {
         _partners.clear();
@@ -56,8 +59,31 @@ std::span<const BroadPhase::Pair> BroadPhase::findPairs(std::span<const Collider
     return _pairs;
 }
 
+void BroadPhase::sortIntoClasses(std::span<const ColliderBounds> colliders) {
+    std::array<std::pair<uint32_t, uint32_t>, maxClasses> kinds{};  // type, hits
+    uint32_t known = 0;
+    bool shared = false;
+    _classOf.resize(colliders.size());
+    for (uint32_t slot = 0; slot < colliders.size(); ++slot) {
+        const std::pair kind{colliders[slot].type, colliders[slot].hits};
+        uint32_t c = 0;
+        while (c < known && kinds[c] != kind)
+            ++c;
+        if (c == known && known < maxClasses)
+            kinds[known++] = kind;
+        shared |= c == maxClasses;
+        _classOf[slot] = c;
+    }
+    _classes = known + (shared ? 1 : 0);
+    for (uint32_t a = 0; a < _classes; ++a)
+        for (uint32_t b = 0; b < _classes; ++b)
+            _meets[a][b] = a >= known || b >= known ||
+                           ((kinds[a].second & kinds[b].first) | (kinds[b].second & kinds[a].first)) != 0;
+}
+
 // A uniform grid over the bounded colliders, filled by a counting sort; the
-// slots in each cell stay in increasing order. The others are marked wide.
+// slots in each cell and class stay in increasing order. The others are
+// marked wide.
 void BroadPhase::buildGrid(std::span<const ColliderBounds> colliders) {
     _cellStart.clear();
     bool first = true;
@@ -86,7 +112,7 @@ void BroadPhase::buildGrid(std::span<const ColliderBounds> colliders) {
         _originY = y0;
         _cellsX = static_cast<uint32_t>(std::min(width / _cell, 2 * n)) + 1;
         _cellsY = static_cast<uint32_t>(std::min(height / _cell, 2 * n)) + 1;
-        _cellStart.assign(size_t{_cellsX} * _cellsY + 1, 0);
+        _cellStart.assign(size_t{_cellsX} * _cellsY * _classes + 1, 0);
     }
     _ranges.resize(colliders.size());
     for (uint32_t slot = 0; slot < colliders.size(); ++slot) {
@@ -101,7 +127,7 @@ void BroadPhase::buildGrid(std::span<const ColliderBounds> colliders) {
         _ranges[slot] = r;
         for (uint32_t y = r.y0; y <= r.y1; ++y)
             for (uint32_t x = r.x0; x <= r.x1; ++x)
-                ++_cellStart[size_t{y} * _cellsX + x + 1];
+                ++_cellStart[entryList(x, y, _classOf[slot]) + 1];
     }
     for (uint32_t slot = 0; slot < colliders.size(); ++slot)
         if (_wide[slot])
@@ -116,7 +142,7 @@ void BroadPhase::buildGrid(std::span<const ColliderBounds> colliders) {
         const CellRange& r = _ranges[slot];
         for (uint32_t y = r.y0; y <= r.y1; ++y)
             for (uint32_t x = r.x0; x <= r.x1; ++x)
-                _cellEntries[_cellFill[size_t{y} * _cellsX + x]++] = slot;
+                _cellEntries[_cellFill[entryList(x, y, _classOf[slot])]++] = slot;
     }
 }
 
@@ -133,17 +159,22 @@ uint32_t BroadPhase::cellY(double y) const {
 // is found once.
 void BroadPhase::gridPartners(std::span<const ColliderBounds> colliders, uint32_t a) {
     const CellRange& ra = _ranges[a];
+    const bool* meets = _meets[std::min(_classOf[a], maxClasses)];
     for (uint32_t y = ra.y0; y <= ra.y1; ++y)
-        for (uint32_t x = ra.x0; x <= ra.x1; ++x) {
-            const size_t cell = size_t{y} * _cellsX + x;
-            const auto begin = _cellEntries.begin() + _cellStart[cell];
-            const auto end = _cellEntries.begin() + _cellStart[cell + 1];
-            for (auto b = std::upper_bound(begin, end, a); b != end; ++b) {
-                const CellRange& rb = _ranges[*b];
-                if (std::max(ra.x0, rb.x0) == x && std::max(ra.y0, rb.y0) == y && mayTouch(colliders[a], colliders[*b]))
-                    _partners.push_back(*b);
+        for (uint32_t x = ra.x0; x <= ra.x1; ++x)
+            for (uint32_t c = 0; c < _classes; ++c) {
+                if (!meets[c])
+                    continue;
+                const size_t list = entryList(x, y, c);
+                const auto begin = _cellEntries.begin() + _cellStart[list];
+                const auto end = _cellEntries.begin() + _cellStart[list + 1];
+                for (auto b = std::upper_bound(begin, end, a); b != end; ++b) {
+                    const CellRange& rb = _ranges[*b];
+                    if (std::max(ra.x0, rb.x0) == x && std::max(ra.y0, rb.y0) == y &&
+                        mayTouch(colliders[a], colliders[*b]))
+                        _partners.push_back(*b);
+                }
             }
-        }
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 // colliders, the pairs that may touch, in the order the pairwise pass meets
 // them. It only ever drops pairs that cannot touch; the circle test decides.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -34,8 +35,17 @@ public:
     std::span<const Pair> findPairs(std::span<const ColliderBounds> colliders);
 
 private:
+    // Colliders of one kind (the same type and hits) form a class; a cell
+    // keeps its entries class by class, so that a collider walks only the
+    // classes its kind can meet. Kinds beyond the first few share one class
+    // that meets every other.
+    static constexpr uint32_t maxClasses = 8;
+
+    void sortIntoClasses(std::span<const ColliderBounds> colliders);
     void buildGrid(std::span<const ColliderBounds> colliders);
     void gridPartners(std::span<const ColliderBounds> colliders, uint32_t a);
+    // The entry list of class `c` in cell (x, y).
+    size_t entryList(uint32_t x, uint32_t y, uint32_t c) const { return (size_t{y} * _cellsX + x) * _classes + c; }
     uint32_t cellX(double x) const;
     uint32_t cellY(double y) const;
 
@@ -44,10 +54,13 @@ private:
     };
     double _originX = 0, _originY = 0, _cell = 1;
     uint32_t _cellsX = 1, _cellsY = 1;
+    std::vector<uint32_t> _classOf;      // per slot
+    uint32_t _classes = 0;               // classes in use, the shared one included
+    bool _meets[maxClasses + 1][maxClasses + 1] = {};
     std::vector<char> _wide;             // per slot: paired with every later slot
     std::vector<uint32_t> _unbounded;    // the wide slots, increasing
     std::vector<CellRange> _ranges;      // per slot, the covered cells
-    std::vector<uint32_t> _cellStart;    // per cell, its first entry; one more at the end
+    std::vector<uint32_t> _cellStart;    // per cell and class, its first entry; one more at the end
     std::vector<uint32_t> _cellFill;
     std::vector<uint32_t> _cellEntries;  // slots, cell by cell
     std::vector<uint32_t> _partners;     // of the slot being paired

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <optional>
 
-#include "game/revivaljournal.h"
 
 namespace game {
 
@@ -177,58 +175,18 @@ void CollisionSystem::updateAllPairs(double deltaWorld) {
     }
 }
 
-void CollisionSystem::rescan() {
-    _live.clear();
-    _scanned = 0;
-}
-
-// Brings `_live` up to date: records appended since the last pass, and
-// entities revived since then, merged in table order.
-void CollisionSystem::refreshLive() {
-    auto& entities = world.entities;
-    if (entities.size() < _scanned || (_scanned > 0 && entities[_scanned - 1].entity.id != _lastScannedId))
-        rescan();  // not the table this system followed
-    _revived.clear();
-    const bool kept = RevivalJournal::since(_journalRead, [&](std::uint32_t id) {
-        const std::int64_t found = world.getEntity(Entity(id));
-        const auto index = static_cast<std::size_t>(found);
-        // Records not scanned yet are taken up below.
-        if (found >= 0 && index < _scanned && !entities[index].entity.dead())
-            _revived.push_back(static_cast<std::uint32_t>(index));
-    });
-    _journalRead = RevivalJournal::written();
-    if (!kept)
-        rescan();
-    if (!_revived.empty()) {
-        std::sort(_revived.begin(), _revived.end());
-        _revived.erase(std::unique(_revived.begin(), _revived.end()), _revived.end());
-        _merged.clear();
-        std::set_union(_live.begin(), _live.end(), _revived.begin(), _revived.end(), std::back_inserter(_merged));
-        std::swap(_live, _merged);
-    }
-    for (; _scanned < entities.size(); ++_scanned)
-        if (!entities[_scanned].entity.dead())
-            _live.push_back(static_cast<std::uint32_t>(_scanned));
-    if (_scanned > 0)
-        _lastScannedId = entities[_scanned - 1].entity.id;
-}
-
 void CollisionSystem::update(double deltaWorld) {
     auto& entities = world.entities;
-    refreshLive();
+    const std::vector<std::uint32_t>& live = world.liveIndices();
 
-    // The live colliders, in table order; the dead drop out of the list.
+    // The live colliders, in table order.
     _colliders.clear();
     _bounds.clear();
     _slotOfLive.clear();
     _indexOfSlot.clear();
-    std::size_t kept = 0;
     bool ownCallbacks = false;
-    for (std::uint32_t index : _live) {
+    for (std::uint32_t index : live) {
         const WorldEntity& e = entities[index];
-        if (e.entity.dead())
-            continue;
-        _live[kept++] = index;
         std::int32_t slot = -1;
         if (const auto* collision = e.get<CollisionComponent>()) {
             ownCallbacks |= static_cast<bool>(collision->onCollide);
@@ -243,7 +201,6 @@ void CollisionSystem::update(double deltaWorld) {
         }
         _slotOfLive.push_back(slot);
     }
-    _live.resize(kept);
     if (ownCallbacks) {
         // Such callbacks may do anything to the table; only the plain pass
         // is sure to meet what they leave.
@@ -258,8 +215,8 @@ void CollisionSystem::update(double deltaWorld) {
     // dead flags are read when each pair comes up, as hits in this pass may
     // kill.
     std::size_t next = 0;
-    for (std::size_t k = 0; k < _live.size(); ++k) {
-        WorldEntity& e = entities[_live[k]];
+    for (std::size_t k = 0; k < live.size(); ++k) {
+        WorldEntity& e = entities[live[k]];
         const std::int32_t slot = _slotOfLive[k];
         if (e.entity.dead()) {
             while (slot >= 0 && next < pairs.size() && pairs[next].first == static_cast<std::uint32_t>(slot))

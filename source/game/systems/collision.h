@@ -28,17 +28,14 @@ class CollisionSystem {
 public:
     // One pass over the world's entity table, with the same callbacks in the
     // same order as `updateAllPairs`, at a cost that grows with the live
-    // entities, not with the dead ones piled up in the table: the system
-    // keeps its own list of live entities (new records and the revival
-    // journal keep it current) and a broad phase finds the pairs to test.
+    // entities, not with the dead ones piled up in the table: it walks the
+    // world's live set and a broad phase finds the pairs to test.
     //
     // That holds while the callbacks only change health, timers and dead
     // flags (a hit may kill), as contact damage and damage triggers do: they
     // must not move, revive or reshape colliders during the pass. A pass in
     // which a live collider has its own `onCollide` runs `updateAllPairs`.
     //
-    // A system follows one world: after the world is replaced (tests), use a
-    // new system.
     void update(double deltaWorld);
 
     // The pass exactly as defined, every record against every later one.
@@ -46,18 +43,6 @@ public:
     static void updateAllPairs(double deltaWorld);
 
 private:
-    void refreshLive();
-    void rescan();
-
-    // Table indices of the entities believed alive, increasing. Entries that
-    // died are dropped at the next pass.
-    std::vector<std::uint32_t> _live;
-    std::vector<std::uint32_t> _merged;
-    std::vector<std::uint32_t> _revived;
-    std::size_t _scanned = 0;          // records seen so far
-    std::uint32_t _lastScannedId = 0;  // id of the last of them
-    std::uint64_t _journalRead = 0;
-
     struct Collider {
         vec2 position;
         mat2 transform;
@@ -65,7 +50,7 @@ private:
     std::vector<Collider> _colliders;          // by slot: the live colliders in table order
     std::vector<ColliderBounds> _bounds;       // by slot
     std::vector<std::uint32_t> _indexOfSlot;   // by slot: its table index
-    std::vector<std::int32_t> _slotOfLive;     // per entry of _live: its slot, or -1
+    std::vector<std::int32_t> _slotOfLive;     // per entry of the live set: its slot, or -1
     BroadPhase _broad;
 };
 

@@ -131,9 +131,8 @@ void DrawSystem::drawBGLayer(std::span<const Image* const> tileset, std::span<co
 void DrawSystem::drawEntities() {
     constexpr vec4 red{1, 0, 0, 1};
     constexpr vec4 green{0, 1, 0, 1};
-    for (const WorldEntity& record : world.entities) {
-        if (record.entity.dead())
-            continue;
+    for (const std::uint32_t index : world.liveIndices()) {
+        const WorldEntity& record = world.entities[index];
         const vec2 position = std::get<PositionComponent>(record.slots).position;
         float height = 16;
         const auto& display = std::get<DisplayComponent>(record.slots);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -202,6 +203,24 @@ private:
         out[5] = v11;
     }
 
+    // The sine and cosine of a rotation, remembered by the rotation's bits:
+    // sprites of one kind share their rotation, and a remembered pair is the
+    // very result of the call.
+    struct Turn {
+        std::uint32_t bits = 0; // of +0, whose sine and cosine are exactly 0 and 1
+        float sin = 0;
+        float cos = 1;
+    };
+    const Turn& turnOf(float rotation) {
+        const auto bits = std::bit_cast<std::uint32_t>(rotation);
+        Turn& turn = _turns[(bits * 0x9E3779B1u) >> (32 - turnBits)];
+        if (turn.bits != bits) [[unlikely]]
+            turn = {bits, std::sin(rotation), std::cos(rotation)};
+        return turn;
+    }
+    static constexpr std::uint32_t turnBits = 6;
+    std::array<Turn, std::size_t{1} << turnBits> _turns{};
+
     Rectangle spriteUV(const Image& sprite) const;
     static vec2 spriteSize(const Image& sprite, vec2 scale) {
         return {float(sprite.width) * scale.x, float(sprite.height) * scale.y};
@@ -328,7 +347,8 @@ void SpriteBatchImpl<N>::drawRectangle(const Rectangle& rectangle, const Rectang
                 : (bits & 12) == 8 ? rectangle.height
                                    : 0.0f};
     vec2 pivot = rectangle.pos00() + anchor - originOffset;
-    float s = std::sin(rotation), c = std::cos(rotation);
+    const Turn& turn = turnOf(rotation);
+    const float s = turn.sin, c = turn.cos;
     auto place = [&](vec2 corner) {
         vec2 d = corner - pivot;
         return pivot + vec2{d.x * c - d.y * s, d.x * s + d.y * c} - anchor;

@@ -63,8 +63,17 @@ TEST(BroadPhase, EdgeScenes) {
         const char* name;
         std::vector<ColliderBounds> colliders;
     };
+    std::vector<ColliderBounds> manyKinds;  // more kinds than the grid keeps apart
+    for (uint32_t i = 0; i < 60; ++i)
+        manyKinds.push_back(box(double(i % 3), 0, 4, 1u << (i % 5), (1u << (i % 7)) | (i % 2)));
+    std::vector<ColliderBounds> strangers;  // a dense crowd of kinds that never meet, and one that meets all
+    for (uint32_t i = 0; i < 90; ++i)
+        strangers.push_back(box(0, 0, 4, i % 3 == 0 ? 2 : 0, i % 3 == 1 ? 1 : 0));
+    strangers.push_back(box(1, 1, 1, 3, 3));
     const Case cases[] = {
         {"empty", {}},
+        {"many kinds at one place", manyKinds},
+        {"a crowd of strangers", strangers},
         {"one", {box(0, 0, 1)}},
         {"all at one point", std::vector<ColliderBounds>(50, box(3, 3, 0))},
         {"touching edges", {box(0, 0, 1), box(1, 0, 1), box(2, 1, 1), box(0, 2, 1)}},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,34 @@ TEST_F(DrawSystemTest, FrameLeavesTheBatchEndedWithEveryQuadUploaded) {
     EXPECT_EQ(recording->index, (backdropTiles + 3 + 1) * 6);
     ASSERT_TRUE(recording->renderable.has_value());
     EXPECT_EQ(recording->renderable->count, recording->index);
+}
+
+// Across frames in which entities die, come back and are made, the sprites
+// come in the order of a walk over the whole table that skips the dead.
+TEST_F(DrawSystemTest, LiveEntitiesDrawInTableOrderAcrossDeathsAndRevivals) {
+    std::mt19937 random(7);
+    auto put = [&] {
+        const auto n = game::world.entities.size();
+        game::world.putEntity(random() % 2 == 0, PositionComponent{{float(n), 1}},
+                              DisplayComponent{image("e" + std::to_string(n), 4, 4)});
+    };
+    for (int i = 0; i < 200; ++i)
+        put();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        for (int change = 0; change < 15; ++change) {
+            auto& e = game::world.entities[random() % game::world.entities.size()].entity;
+            random() % 4 == 0 ? put() : void(e.dead(random() % 2 == 0));
+        }
+        std::vector<std::string> expected;
+        for (const auto& record : game::world.entities)
+            if (!record.entity.dead())
+                expected.push_back(record.read<DisplayComponent>().sprite.name);
+        std::vector<std::string> drawn;
+        for (const auto& call : entityCalls())
+            drawn.push_back(call.sprite);
+        ASSERT_EQ(drawn, expected);
+    }
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 using namespace vexa;
@@ -213,6 +216,41 @@ TEST_F(SpriteBatchTest, EveryOperationWritesTheExpectedCorners) {
         expectNear(got.texCoords, c.texCoords, "texCoord");
         batch->end();
     }
+}
+
+// A batch remembers the sine and cosine of recent rotations: quads of
+// rotations met again, or pushed out by others, are the very bits of a
+// rotation drawn in a fresh batch.
+TEST_F(SpriteBatchTest, RotatedQuadsDoNotDependOnWhatWasDrawnBefore) {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> rotations = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e30f,
+                                    std::numbers::pi_v<float>, -1e-40f};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> angle(-10, 10);
+    while (rotations.size() < 150)
+        rotations.push_back(angle(random));
+    const Image image = sprite(8, 16, 8, 8);
+    auto draw = [&](SpriteBatch& b, float rotation) {
+        b.drawSprite(image, vec2{3, 4}, vec2{1.5f, 2}, rotation, DrawOrigin::bottomCenter, vec2{1, -2}, opaque);
+    };
+    std::vector<std::vector<Vertex>> alone;
+    for (float rotation : rotations) {
+        SpriteBatch fresh;
+        fresh.begin(&page);
+        draw(fresh, rotation);
+        fresh.end();
+        alone.emplace_back(fresh.vertices.get(), fresh.vertices.get() + fresh.index);
+    }
+    batch->begin(&page);
+    std::vector<std::size_t> order;
+    for (int i = 0; i < 1000; ++i) {
+        order.push_back(random() % rotations.size());
+        draw(*batch, rotations[order.back()]);
+    }
+    batch->end();
+    for (std::size_t i = 0; i < order.size(); ++i)
+        ASSERT_EQ(std::memcmp(batch->vertices.get() + 6 * i, alone[order[i]].data(), 6 * sizeof(Vertex)), 0)
+            << "rotation " << rotations[order[i]] << " at " << i;
 }
 
 TEST_F(SpriteBatchTest, TrianglesAndColoursAreWrittenAsGiven) {
