@@ -44,19 +44,30 @@ void Bitmap::dispose() {
     _handle = nullptr;
 }
 
-void Bitmap::save(const std::string& file) const { SDL_SaveBMP(_handle, file.c_str()); }
+// An invalid bitmap has nothing to write: SDL would empty the file before finding that out.
+void Bitmap::save(const std::string& file) const {
+    if (valid())
+        SDL_SaveBMP(_handle, file.c_str());
+}
 
 Bitmap Bitmap::convert(const SDL_PixelFormat* format) const { return Bitmap(SDL_ConvertSurface(_handle, format, 0)); }
 
-std::uint32_t Bitmap::mapRGB(Color color) const { return SDL_MapRGB(_handle->format, color._r, color._g, color._b); }
-
-std::uint32_t Bitmap::mapRGBA(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const {
-    return SDL_MapRGBA(_handle->format, r, g, b, a);
+std::uint32_t Bitmap::mapRGB(Color color) const {
+    return valid() ? SDL_MapRGB(_handle->format, color._r, color._g, color._b) : 0;
 }
 
-void Bitmap::fill(Color color) { SDL_FillRect(_handle, nullptr, mapRGB(color)); }
+std::uint32_t Bitmap::mapRGBA(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const {
+    return valid() ? SDL_MapRGBA(_handle->format, r, g, b, a) : 0;
+}
+
+void Bitmap::fill(Color color) {
+    if (valid())
+        SDL_FillRect(_handle, nullptr, mapRGB(color));
+}
 
 void Bitmap::fill(int x, int y, int width, int height, Color color) {
+    if (!valid())
+        return;
     SDL_Rect area{x, y, width, height};
     SDL_FillRect(_handle, &area, mapRGB(color));
 }

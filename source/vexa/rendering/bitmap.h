@@ -41,11 +41,14 @@ public:
     int height() const { return _handle ? _handle->h : 0; }
 
     void dispose() override;
-    // Writes a BMP file; failures are not reported.
+    // Writes a BMP file; failures are not reported. An invalid bitmap leaves
+    // the file as it was.
     void save(const std::string& file) const;
     // Not valid when SDL refuses.
     Bitmap convert(const SDL_PixelFormat* format) const;
 
+    // An invalid bitmap maps every colour to 0 and fills nothing, as it
+    // reads and writes no pixel.
     std::uint32_t mapRGB(Color color) const;
     std::uint32_t mapRGBA(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const;
     void fill(Color color);

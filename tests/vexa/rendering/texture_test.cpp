@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -288,4 +290,33 @@ TEST(Bitmap, SavesBmpThatLoadsBackWithItsPixels) {
     ASSERT_TRUE(words.valid());
     EXPECT_EQ(words.getPixel(0, 0), Color(1, 2, 3));
     EXPECT_EQ(words.getPixel(2, 1), Color(250, 128, 7));
+}
+
+TEST(Bitmap, InvalidBitmapDoesNothingAndLeavesTheSaveTargetAlone) {
+    std::string target = (vexa::test::testFolder() / "kept.bmp").string();
+    {
+        std::ofstream out(target, std::ios::binary);
+        out << "earlier contents";
+    }
+    Bitmap defaultMade;
+    Bitmap disposed(2, 2, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    disposed.dispose();
+    Bitmap movedFrom(2, 2, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    Bitmap movedTo = std::move(movedFrom);
+    struct Case {
+        const char* name;
+        Bitmap& bitmap;
+    };
+    const Case cases[] = {{"default-made", defaultMade}, {"disposed", disposed}, {"moved from", movedFrom}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bitmap.valid());
+        c.bitmap.fill(Color(1, 2, 3));
+        c.bitmap.fill(0, 0, 1, 1, Color(1, 2, 3));
+        EXPECT_EQ(c.bitmap.mapRGB(Color(1, 2, 3)), 0u);
+        EXPECT_EQ(c.bitmap.mapRGBA(1, 2, 3, 4), 0u);
+        c.bitmap.save(target);
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier contents");
+    }
 }
