@@ -1,10 +1,19 @@
 #include "source/vexa/rendering/bitmap.h"
 
 #include "platform/failure.h"
+#include "platform/files.h"
 
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace vexa::rendering {
@@ -30,11 +39,79 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
     return *this;
 }
 
-Bitmap Bitmap::load(const std::string& file) {
-    SDL_Surface* surface = IMG_Load(file.c_str());
-    if (!surface)
+namespace {
+
+struct PictureSize {
+    std::uint64_t width;
+    std::uint64_t height;
+};
+
+// Enough of a file's head for the size in every header read below.
+constexpr std::size_t pictureHeadBytes = 26;
+
+std::uint64_t bigEndian32(const std::uint8_t* bytes) {
+    return std::uint64_t(bytes[0]) << 24 | std::uint64_t(bytes[1]) << 16 | std::uint64_t(bytes[2]) << 8 | bytes[3];
+}
+
+std::int32_t littleEndian32(const std::uint8_t* bytes) {
+    return std::int32_t(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+                        std::uint32_t(bytes[3]) << 24);
+}
+
+// The size that a PNG's or a BMP's header declares, read before any pixel is
+// decoded; none for a head of another format, which is measured once decoded.
+std::optional<PictureSize> declaredSize(std::span<const std::uint8_t> head) {
+    static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (head.size() >= 24 && std::equal(std::begin(png), std::end(png), head.begin()))
+        return PictureSize{bigEndian32(&head[16]), bigEndian32(&head[20])};
+    // A BMP's info header of 40 bytes or more; a negative height stores the rows top down.
+    if (head.size() >= 26 && head[0] == 'B' && head[1] == 'M' && littleEndian32(&head[14]) >= 40) {
+        auto magnitude = [](std::int32_t value) { return std::uint64_t(std::abs(std::int64_t(value))); };
+        return PictureSize{magnitude(littleEndian32(&head[18])), magnitude(littleEndian32(&head[22]))};
+    }
+    return std::nullopt;
+}
+
+std::string describe(const std::string& file, PictureSize size) {
+    return "Picture " + file + " is " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+}
+
+// SDL counts a surface's bytes in an int, and the image library crashes on
+// pictures past that rather than refusing them; four bytes a pixel is the
+// most that any decoded or converted surface takes.
+void refuseTooMany(const std::string& file, PictureSize size) {
+    constexpr std::uint64_t mostBytes = std::uint64_t(std::numeric_limits<int>::max());
+    if (size.width > mostBytes / 4 || size.height > mostBytes / 4 || size.width * size.height * 4 > mostBytes)
+        platform::raise(describe(file, size) + ", more than a picture can hold");
+}
+
+void refuseWider(const std::string& file, PictureSize size, int largestSide) {
+    if (largestSide > 0 && (size.width > std::uint64_t(largestSide) || size.height > std::uint64_t(largestSide)))
+        platform::raise(describe(file, size) + ", larger than the largest texture of " + std::to_string(largestSide) +
+                        " pixels a side");
+}
+
+} // namespace
+
+Bitmap Bitmap::load(const std::string& file, int largestSide) {
+    platform::refuseIrregularFile(file);
+    std::unique_ptr<SDL_RWops, decltype(&SDL_RWclose)> source(SDL_RWFromFile(file.c_str(), "rb"), &SDL_RWclose);
+    if (!source)
         platform::raise(SDL_GetError());
-    return Bitmap(surface);
+    std::array<std::uint8_t, pictureHeadBytes> head{};
+    std::size_t headBytes = SDL_RWread(source.get(), head.data(), 1, head.size());
+    if (std::optional<PictureSize> size = declaredSize(std::span(head).first(headBytes))) {
+        refuseTooMany(file, *size);
+        refuseWider(file, *size, largestSide);
+    }
+    SDL_RWseek(source.get(), 0, RW_SEEK_SET);
+    // As IMG_Load does: the extension names the format that the bytes do not (TGA).
+    const char* extension = std::strrchr(file.c_str(), '.');
+    Bitmap bitmap(IMG_LoadTyped_RW(source.release(), 1, extension ? extension + 1 : nullptr));
+    if (!bitmap.valid())
+        platform::raise(SDL_GetError());
+    refuseWider(file, {std::uint64_t(bitmap.width()), std::uint64_t(bitmap.height())}, largestSide);
+    return bitmap;
 }
 
 void Bitmap::dispose() {

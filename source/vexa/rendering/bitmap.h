@@ -31,8 +31,11 @@ public:
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
 
-    // Loads an image file through SDL2_image; raises SDL's error text.
-    static Bitmap load(const std::string& file);
+    // Loads an image file through SDL2_image; raises SDL's error text. Refuses,
+    // naming the file, anything but a regular file, a picture with more pixels
+    // than a surface can hold (told by a PNG's or BMP's header before
+    // decoding) and one wider or taller than `largestSide` when that is above 0.
+    static Bitmap load(const std::string& file, int largestSide = 0);
     static Bitmap fromSurface(SDL_Surface* surface) { return Bitmap(surface); }
 
     SDL_Surface* surface() const { return _handle; }
