@@ -33,7 +33,7 @@ struct Font {
         std::uint16_t scaleH = 0;
         std::uint16_t pages = 0;
         std::uint8_t bitField = 0; // packed 0x01
-        std::uint8_t alphaChnl = 0;
+        std::uint8_t alphaChnl = 0; // "Chnl" as the format names its fields
         std::uint8_t redChnl = 0;
         std::uint8_t greenChnl = 0;
         std::uint8_t blueChnl = 0;
@@ -52,7 +52,7 @@ struct Font {
         std::int16_t yoffset = 0;
         std::int16_t xadvance = 0;
         std::uint8_t page = 0;
-        std::uint8_t chnl = 1;
+        std::uint8_t chnl = 1; // the format's own name
 
         bool operator==(const Char&) const = default;
     };

@@ -35,6 +35,21 @@ std::size_t lineBreakAt(std::string_view text, std::size_t offset) {
     }
 }
 
+// True when the text holds nothing but blanks and line breaks (or nothing).
+bool isBlank(std::string_view text) {
+    for (std::size_t offset = 0; offset < text.size();) {
+        if (text[offset] == ' ' || text[offset] == '\t') {
+            ++offset;
+            continue;
+        }
+        auto breakLength = lineBreakAt(text, offset);
+        if (breakLength == 0)
+            return false;
+        offset += breakLength;
+    }
+    return true;
+}
+
 template <class LineAction>
 void forEachLine(std::string_view text, LineAction&& action) {
     std::size_t lineStart = 0;
@@ -212,6 +227,7 @@ private:
             else if (key == "outline")
                 info.outline = lowByte(value);
             else
+                // "Unkown" is the reader's fixed text, which callers match: not to be corrected.
                 platform::raise<InvalidFormatException>("Unkown info argument: " + key);
         }
     }
@@ -232,7 +248,7 @@ private:
                 _font.pages.resize(common.pages);
             } else if (key == "packed")
                 setFlag(common.bitField, 0x01, value);
-            else if (key == "alphaChnl")
+            else if (key == "alphaChnl") // "Chnl" and the other keys are spelt as the format writes them
                 common.alphaChnl = lowByte(value);
             else if (key == "redChnl")
                 common.redChnl = lowByte(value);
@@ -241,6 +257,7 @@ private:
             else if (key == "blueChnl")
                 common.blueChnl = lowByte(value);
             else
+                // "Unkown" is the reader's fixed text, which callers match: not to be corrected.
                 platform::raise<InvalidFormatException>("Unkown common argument: " + key);
         }
     }
@@ -257,6 +274,7 @@ private:
                                                             std::to_string(_font.pages.size()));
                 _font.pages[page] = value;
             } else {
+                // "Unkown" is the reader's fixed text, which callers match: not to be corrected.
                 platform::raise<InvalidFormatException>("Unkown page argument: " + key);
             }
         }
@@ -283,9 +301,10 @@ private:
                 glyph.xadvance = toInteger<std::int16_t>(value);
             else if (key == "page")
                 glyph.page = lowByte(value);
-            else if (key == "chnl")
+            else if (key == "chnl") // the format's own spelling
                 glyph.chnl = lowByte(value);
             else
+                // "Unkown" is the reader's fixed text, which callers match: not to be corrected.
                 platform::raise<InvalidFormatException>("Unkown char argument: " + quotedPair(key, value));
         }
         _font.chars.push_back(glyph);
@@ -301,6 +320,7 @@ private:
             else if (key == "amount")
                 pair.amount = toInteger<std::int16_t>(value);
             else
+                // "Unkown" is the reader's fixed text, which callers match: not to be corrected.
                 platform::raise<InvalidFormatException>("Unkown kerning argument: " + key);
         }
         _font.kernings.push_back(pair);
@@ -315,6 +335,9 @@ private:
 
 void readTextForm(std::span<const std::uint8_t> data, ParseFlags flags, Font& font) {
     std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    // A font without a single record would load and then draw nothing.
+    if (isBlank(text))
+        platform::raise<InvalidFormatException>("Font is in an invalid format");
     LineReader reader(data.size(), flags, font);
     forEachLine(text, [&](std::string_view line) { reader.read(line); });
 }
@@ -326,18 +349,38 @@ Arguments getArguments(std::string_view line) {
     bool inKey = true;
     bool inQuotes = false;
     bool escape = false;
-    auto trimmed = [](const std::string& text) { return std::string(platform::trimUnicodeWhiteSpace(text)); };
+    // The length of the key's front that is known to be white space through
+    // and through (it ends on an ASCII byte, so on a code point's end): each
+    // test then looks only at what was added since, which keeps a long run of
+    // blanks before a key linear.
+    std::size_t blankKeyFront = 0;
+    auto keyIsBlank = [&] {
+        if (!platform::trimUnicodeWhiteSpace(std::string_view(key).substr(blankKeyFront)).empty())
+            return false;
+        blankKeyFront = key.size();
+        return true;
+    };
+    // In place: only the white space at the ends is looked at.
+    auto trim = [](std::string& text) {
+        std::string_view kept = platform::trimUnicodeWhiteSpace(text);
+        auto front = std::size_t(kept.data() - text.data());
+        text.resize(front + kept.size());
+        text.erase(0, front);
+    };
     auto push = [&] {
-        pairs.emplace_back(trimmed(key), trimmed(value));
+        trim(key);
+        trim(value);
+        pairs.emplace_back(std::move(key), std::move(value));
         key.clear();
         value.clear();
+        blankKeyFront = 0;
     };
 
     for (char c : line) {
         if (inKey) {
             if (c == '=')
                 inKey = false;
-            else if (isAsciiWhiteSpace(c) && !trimmed(key).empty())
+            else if (isAsciiWhiteSpace(c) && !keyIsBlank())
                 push();
             else
                 key += c;
@@ -353,8 +396,9 @@ Arguments getArguments(std::string_view line) {
                 value += c;
             }
         } else if (isAsciiWhiteSpace(c)) {
-            key = trimmed(key);
-            value = trimmed(value);
+            trim(key);
+            blankKeyFront = 0; // the key is now empty or about to be pushed
+            trim(value);
             if (!key.empty()) {
                 push();
                 inKey = true;
@@ -365,7 +409,7 @@ Arguments getArguments(std::string_view line) {
             value += c;
         }
     }
-    if (!trimmed(key).empty())
+    if (!keyIsBlank())
         push();
     return pairs;
 }

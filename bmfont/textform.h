@@ -16,7 +16,8 @@ namespace bmfont {
 
 using Arguments = std::vector<std::pair<std::string, std::string>>;
 
-// Reads every line of `data` into `font`.
+// Reads every line of `data` into `font`. Data of nothing but blanks and line
+// breaks, none included, is refused as an invalid format.
 void readTextForm(std::span<const std::uint8_t> data, ParseFlags flags, Font& font);
 
 // The (key, value) pairs of the text after a line's tag. A key without "=" has

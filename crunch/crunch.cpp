@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #include "platform/failure.h"
 #include "platform/littleendian.h"
@@ -125,14 +126,30 @@ Crunch decode(std::span<const std::uint8_t> data, bool allowBinary, platform::Wo
         auto flags = atlas.flags;
         if (imageCount > 0)
             requireRoom(data, base + (imageCount - 1) * recordSize, 1, fieldsBeforeName(flags) + 2);
-        // Copies of one default image: value-initialising each slot in turn
-        // (what resize does) zeroes it first and costs more than the decoding.
-        page.images.assign(imageCount, Crunch::Image{});
-        auto* images = page.images.data();
-        pool.parallelFor(imageCount, recordsPerWorkUnit, [&](std::size_t n) {
-            std::uint64_t recordCursor = base + n * recordSize;
-            images[n] = crunchImageFromCompactNoName(data, flags, recordCursor);
-            images[n].name = convert(readCountedString(data, recordCursor));
+        // Filling the whole list before the loop would cost as much as the
+        // decoding spread over the pool, on one thread: each work unit grows
+        // the list up to its own last slot instead, one unit at a time, while
+        // the others decode slots made before. Room for every slot is made
+        // first, so the slots never move while the list grows.
+        page.images.reserve(imageCount);
+        Crunch::Image* images = page.images.data();
+        std::mutex growing;
+        auto units = imageCount / recordsPerWorkUnit + (imageCount % recordsPerWorkUnit != 0);
+        pool.parallelFor(units, 1, [&](std::size_t unit) {
+            std::size_t begin = unit * recordsPerWorkUnit;
+            std::size_t end = std::min<std::size_t>(begin + recordsPerWorkUnit, imageCount);
+            {
+                std::lock_guard guard(growing);
+                // Copies of one default image: value-initialising each slot
+                // (what resize without a value does) zeroes it first.
+                if (page.images.size() < end)
+                    page.images.resize(end, Crunch::Image{});
+            }
+            for (std::size_t n = begin; n < end; ++n) {
+                std::uint64_t recordCursor = base + n * recordSize;
+                images[n] = crunchImageFromCompactNoName(data, flags, recordCursor);
+                images[n].name = convert(readCountedString(data, recordCursor));
+            }
         });
     }
     return atlas;

@@ -2,27 +2,68 @@
 
 #include "platform/failure.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace platform {
 
 namespace {
 
+[[noreturn]] void raiseIrregular(const std::string& path) {
+    raise("Could not read file " + path + ": not a regular file");
+}
+
+// An open descriptor, closed on every way out.
+class OpenFile {
+public:
+    // Opened without blocking, so that a FIFO with no writer is refused
+    // rather than waited on; a regular file reads the same either way.
+    explicit OpenFile(const std::string& path) : _fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (_fd < 0)
+            raise("Could not open file " + path);
+        struct stat status {};
+        if (::fstat(_fd, &status) != 0)
+            raise("Could not read file " + path);
+        // A device or a FIFO has no end to read up to, and a directory no bytes.
+        if (!S_ISREG(status.st_mode))
+            raiseIrregular(path);
+        _size = status.st_size;
+    }
+    ~OpenFile() { ::close(_fd); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd() const { return _fd; }
+    off_t size() const { return _size; }
+
+private:
+    int _fd;
+    off_t _size = 0;
+};
+
 template <class Container>
 Container readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        raise("Could not open file " + path);
+    OpenFile file(path);
     Container contents;
-    try {
-        contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        // The stream library throws when the read itself fails (a directory, say).
-        raise("Could not read file " + path);
+    // The size is a hint: the file may change while it is read, so reading goes on to its end.
+    contents.resize(std::size_t(file.size()) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == contents.size())
+            contents.resize(contents.size() * 2);
+        ssize_t got = ::read(file.fd(), contents.data() + filled, contents.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            raise("Could not read file " + path);
+        if (got == 0)
+            break;
+        filled += std::size_t(got);
     }
-    if (in.bad())
-        raise("Could not read file " + path);
+    contents.resize(filled);
     return contents;
 }
 
@@ -31,5 +72,11 @@ Container readWhole(const std::string& path) {
 std::vector<std::uint8_t> readFileBytes(const std::string& path) { return readWhole<std::vector<std::uint8_t>>(path); }
 
 std::string readFileText(const std::string& path) { return readWhole<std::string>(path); }
+
+void refuseIrregularFile(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        raiseIrregular(path);
+}
 
 } // namespace platform

@@ -32,6 +32,11 @@ TEST(TextFontFailures, MessagesNameTheFault) {
         std::string failure;
     };
     const Case cases[] = {
+        // Data without a record would load as a font that draws nothing.
+        {"", "InvalidFormatException: Font is in an invalid format"},
+        {"\n", "InvalidFormatException: Font is in an invalid format"},
+        {"\r\n", "InvalidFormatException: Font is in an invalid format"},
+        {" \t\n \xE2\x80\xA8", "InvalidFormatException: Font is in an invalid format"},
         {"info face=a\n\nchar id=1", "InvalidFormatException: Font is in an invalid format"},
         {" info face=a", "InvalidFormatException: Font is in an invalid format"},
         {"BM", "InvalidFormatException: Font is in an invalid format"},
@@ -99,12 +104,6 @@ TEST(TextFontLines, EveryBreakKindSeparatesLines) {
     EXPECT_EQ(failureOf("char id=1\r\rchar id=2"), "InvalidFormatException: Font is in an invalid format");
 }
 
-TEST(TextFontLines, EmptyDataIsAnEmptyFont) {
-    Font expected;
-    expected.type = Font::textForm;
-    EXPECT_EQ(parseFnt(std::string_view()), expected);
-}
-
 TEST(TextFontLines, FieldsAndConversions) {
     auto font = parseFnt("info face=\" Pixel Sans \" size=-12 bold=1 italic=0 unicode=1 smooth=1 charset=\"\" "
                          "stretchH=100 aa=300 padding=\"1, 2 ,3,4\" spacing=5,6 outline=2\n"
@@ -159,6 +158,32 @@ TEST(TextFontArguments, PairsOfALine) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(bmfont::getArguments(c.line), c.pairs) << c.line;
+}
+
+TEST(TextFontArguments, LongRunsGiveTheSamePairsAsShortOnes) {
+    // Runs long enough that reading them anew at every byte would take many
+    // seconds; the pairs must be those of the same line with short runs.
+    const std::string blanks(80000, ' ');
+    const std::string letters(80000, 'a');
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        std::string line;
+        Pairs pairs;
+    };
+    const Case cases[] = {
+        {"id=1" + blanks + "x=1", {{"id", "1"}, {"x", "1"}}},
+        {blanks + "\xC2\xA0" + blanks + "k", {{"k", ""}}},
+        {"k=\"" + blanks + "v" + blanks + "\"" + blanks, {{"k", "v"}}},
+        {"=" + letters + blanks + "y=1", {}},
+        {"k=" + letters + "\"" + blanks + "\"", {{"k", letters}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bmfont::getArguments(c.line), c.pairs) << c.line.substr(0, 16);
+
+    auto font = parseFnt("char id=1" + blanks + "x=1");
+    ASSERT_EQ(font.chars.size(), 1u);
+    EXPECT_EQ(font.chars[0].id, 1u);
+    EXPECT_EQ(font.chars[0].x, 1u);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace platform;
 
 TEST(Paths, DirectoryPartAndJoin) {
@@ -49,12 +52,31 @@ TEST(Files, ReadsWholeFilesAndNamesTheMissingOne) {
     } catch (const Exception& failure) {
         EXPECT_EQ(failure.message(), "Could not open file " + missing);
     }
-    // A directory opens as a stream but cannot be read.
-    std::string directory = ::testing::TempDir();
-    try {
-        readFileText(directory);
-        FAIL() << "nothing raised";
-    } catch (const Exception& failure) {
-        EXPECT_EQ(failure.message(), "Could not read file " + directory);
+}
+
+TEST(Files, RefusesWhatIsNotARegularFileWithoutReadingIt) {
+    // /dev/zero never ends and a FIFO without a writer never answers: both
+    // would be read for ever.
+    std::string fifo = ::testing::TempDir() + "files_test." + std::to_string(::getpid()) + ".fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string paths[] = {::testing::TempDir(), "/dev/zero", fifo};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::string refusal = "Could not read file " + path + ": not a regular file";
+        auto failureOf = [](auto&& read) {
+            try {
+                read();
+            } catch (const Exception& failure) {
+                return failure.message();
+            }
+            return std::string("(nothing raised)");
+        };
+        EXPECT_EQ(failureOf([&] { readFileBytes(path); }), refusal);
+        EXPECT_EQ(failureOf([&] { readFileText(path); }), refusal);
+        EXPECT_EQ(failureOf([&] { refuseIrregularFile(path); }), refusal);
     }
+    ::unlink(fifo.c_str());
+    // A missing path is left to whoever opens it.
+    refuseIrregularFile(::testing::TempDir() + "no-such-file.bin");
 }

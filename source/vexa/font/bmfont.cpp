@@ -19,12 +19,14 @@ using rendering::TextureFilterMode;
 BMFont::BMFont(std::string textureFolder) : _textureFolder(std::move(textureFolder)) {}
 
 void BMFont::load(const std::string& file, int /*sizeInPt*/) {
-    _handle = bmfont::parseFnt(platform::readFileBytes(file), bmfont::none);
+    bmfont::Font& descriptor = _faces->descriptor;
+    descriptor = bmfont::parseFnt(platform::readFileBytes(file), bmfont::none);
     // Appending to the pages of an earlier load would leave page 0 naming an old picture.
-    _textures.clear();
+    std::vector<rendering::Texture>& pages = _faces->pages;
+    pages.clear();
     std::string folder = _textureFolder.empty() ? platform::directoryPart(file) : _textureFolder;
-    for (const std::string& page : _handle.pages)
-        _textures.emplace_back(platform::joinPath(folder, page), TextureFilterMode::Linear, TextureFilterMode::Linear,
+    for (const std::string& page : descriptor.pages)
+        pages.emplace_back(platform::joinPath(folder, page), TextureFilterMode::Linear, TextureFilterMode::Linear,
                                TextureClampMode::Repeat, TextureClampMode::Repeat);
 }
 
@@ -51,12 +53,12 @@ vec2 BMFont::measureText(std::string_view text, float scale) const {
     char32_t previous = noCodePoint;
     bmfont::Font::Char last;
     forEachCodePoint(text, [&](char32_t c) {
-        last = _handle.getChar(c);
+        last = handle().getChar(c);
         width += last.xadvance;
         height = std::max<std::int64_t>(height, last.yoffset + last.height);
         // A glyphless code point still takes part in kerning here.
         if (previous != noCodePoint)
-            width += _handle.getKerning(previous, c);
+            width += handle().getKerning(previous, c);
         previous = c;
     });
     width += -last.xadvance + last.xoffset + last.width;

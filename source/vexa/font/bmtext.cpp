@@ -29,7 +29,7 @@ public:
 } // namespace
 
 BMText::BMText(BMFont& font)
-    : _font(&font), unitRect(rendering::RectangleShape::create({0, 0}, {1, 1})),
+    : _font(font._faces), unitRect(rendering::RectangleShape::create({0, 0}, {1, 1})),
       iWidth(1.0f / float(font.handle().common.scaleW)), iHeight(1.0f / float(font.handle().common.scaleH)) {}
 
 void BMText::draw(rendering::IRenderTarget& target, rendering::ShaderProgram* shader) {
@@ -39,12 +39,12 @@ void BMText::draw(rendering::IRenderTarget& target, rendering::ShaderProgram* sh
             "Bitmap text needs a shader program with \"tex\", \"texRect\" and \"sizeRect\"; none was given");
     PushedModelTop pushed;
     matrixStack.set(matrixStack.top() * platform::scaling(_scale, _scale, 1) * transform());
-    std::vector<rendering::Texture>& pages = _font->textures();
+    const std::vector<rendering::Texture>& pages = _font->pages;
     for (unsigned unit = 0; unit < pages.size(); ++unit)
         pages[unit].bind(unit);
     shader->bind();
 
-    const bmfont::Font& font = _font->handle();
+    const bmfont::Font& font = _font->descriptor;
     std::int64_t x = 0, y = 0;
     char32_t previous = noCodePoint;
     // Each line is kerned on its own, as the multiline measurement measures it.

@@ -4,11 +4,13 @@
 #include "source/vexa/font/itext.h"
 #include "source/vexa/rendering/rectangleshape.h"
 
+#include <memory>
 #include <string>
 
 namespace vexa::font {
 
 class BMFont;
+struct BMFontFaces;
 
 // Text drawn glyph by glyph through a program the caller gives: each glyph is
 // one unit rectangle, whose placement the program receives as "sizeRect" (x,
@@ -18,8 +20,8 @@ class BMFont;
 class BMText : public core::Transformable, public IText {
 public:
     // Takes the font's page size now (infinite for a font not loaded yet) and
-    // makes the unit rectangle, which needs the current context. The font
-    // must outlive the text.
+    // makes the unit rectangle, which needs the current context. The text
+    // shares the font's descriptor and pages, so it may outlive the font.
     explicit BMText(BMFont& font);
 
     using core::Transformable::scale;
@@ -41,7 +43,7 @@ public:
 private:
     float _scale = 1;
     std::string _text;
-    BMFont* _font;
+    std::shared_ptr<const BMFontFaces> _font;
     bool _multiline = false;
     rendering::RectangleShape unitRect;
     float iWidth;

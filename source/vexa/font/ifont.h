@@ -13,8 +13,7 @@ namespace vexa::font {
 
 class IText;
 
-// A font that measures text and makes drawable texts from it. The texts it
-// makes refer to it: the font must outlive them.
+// A font that measures text and makes drawable texts from it.
 class IFont : public core::IDisposable, public core::IVerifiable {
 public:
     virtual void load(const std::string& file, int sizeInPt) = 0;

@@ -1,10 +1,19 @@
 #include "source/vexa/rendering/bitmap.h"
 
 #include "platform/failure.h"
+#include "platform/files.h"
 
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace vexa::rendering {
@@ -30,11 +39,79 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
     return *this;
 }
 
-Bitmap Bitmap::load(const std::string& file) {
-    SDL_Surface* surface = IMG_Load(file.c_str());
-    if (!surface)
+namespace {
+
+struct PictureSize {
+    std::uint64_t width;
+    std::uint64_t height;
+};
+
+// Enough of a file's head for the size in every header read below.
+constexpr std::size_t pictureHeadBytes = 26;
+
+std::uint64_t bigEndian32(const std::uint8_t* bytes) {
+    return std::uint64_t(bytes[0]) << 24 | std::uint64_t(bytes[1]) << 16 | std::uint64_t(bytes[2]) << 8 | bytes[3];
+}
+
+std::int32_t littleEndian32(const std::uint8_t* bytes) {
+    return std::int32_t(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+                        std::uint32_t(bytes[3]) << 24);
+}
+
+// The size that a PNG's or a BMP's header declares, read before any pixel is
+// decoded; none for a head of another format, which is measured once decoded.
+std::optional<PictureSize> declaredSize(std::span<const std::uint8_t> head) {
+    static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (head.size() >= 24 && std::equal(std::begin(png), std::end(png), head.begin()))
+        return PictureSize{bigEndian32(&head[16]), bigEndian32(&head[20])};
+    // A BMP's info header of 40 bytes or more; a negative height stores the rows top down.
+    if (head.size() >= 26 && head[0] == 'B' && head[1] == 'M' && littleEndian32(&head[14]) >= 40) {
+        auto magnitude = [](std::int32_t value) { return std::uint64_t(std::abs(std::int64_t(value))); };
+        return PictureSize{magnitude(littleEndian32(&head[18])), magnitude(littleEndian32(&head[22]))};
+    }
+    return std::nullopt;
+}
+
+std::string describe(const std::string& file, PictureSize size) {
+    return "Picture " + file + " is " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+}
+
+// SDL counts a surface's bytes in an int, and the image library crashes on
+// pictures past that rather than refusing them; four bytes a pixel is the
+// most that any decoded or converted surface takes.
+void refuseTooMany(const std::string& file, PictureSize size) {
+    constexpr std::uint64_t mostBytes = std::uint64_t(std::numeric_limits<int>::max());
+    if (size.width > mostBytes / 4 || size.height > mostBytes / 4 || size.width * size.height * 4 > mostBytes)
+        platform::raise(describe(file, size) + ", more than a picture can hold");
+}
+
+void refuseWider(const std::string& file, PictureSize size, int largestSide) {
+    if (largestSide > 0 && (size.width > std::uint64_t(largestSide) || size.height > std::uint64_t(largestSide)))
+        platform::raise(describe(file, size) + ", larger than the largest texture of " + std::to_string(largestSide) +
+                        " pixels a side");
+}
+
+} // namespace
+
+Bitmap Bitmap::load(const std::string& file, int largestSide) {
+    platform::refuseIrregularFile(file);
+    std::unique_ptr<SDL_RWops, decltype(&SDL_RWclose)> source(SDL_RWFromFile(file.c_str(), "rb"), &SDL_RWclose);
+    if (!source)
         platform::raise(SDL_GetError());
-    return Bitmap(surface);
+    std::array<std::uint8_t, pictureHeadBytes> head{};
+    std::size_t headBytes = SDL_RWread(source.get(), head.data(), 1, head.size());
+    if (std::optional<PictureSize> size = declaredSize(std::span(head).first(headBytes))) {
+        refuseTooMany(file, *size);
+        refuseWider(file, *size, largestSide);
+    }
+    SDL_RWseek(source.get(), 0, RW_SEEK_SET);
+    // As IMG_Load does: the extension names the format that the bytes do not (TGA).
+    const char* extension = std::strrchr(file.c_str(), '.');
+    Bitmap bitmap(IMG_LoadTyped_RW(source.release(), 1, extension ? extension + 1 : nullptr));
+    if (!bitmap.valid())
+        platform::raise(SDL_GetError());
+    refuseWider(file, {std::uint64_t(bitmap.width()), std::uint64_t(bitmap.height())}, largestSide);
+    return bitmap;
 }
 
 void Bitmap::dispose() {
@@ -44,19 +121,30 @@ void Bitmap::dispose() {
     _handle = nullptr;
 }
 
-void Bitmap::save(const std::string& file) const { SDL_SaveBMP(_handle, file.c_str()); }
+// An invalid bitmap has nothing to write: SDL would empty the file before finding that out.
+void Bitmap::save(const std::string& file) const {
+    if (valid())
+        SDL_SaveBMP(_handle, file.c_str());
+}
 
 Bitmap Bitmap::convert(const SDL_PixelFormat* format) const { return Bitmap(SDL_ConvertSurface(_handle, format, 0)); }
 
-std::uint32_t Bitmap::mapRGB(Color color) const { return SDL_MapRGB(_handle->format, color._r, color._g, color._b); }
-
-std::uint32_t Bitmap::mapRGBA(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const {
-    return SDL_MapRGBA(_handle->format, r, g, b, a);
+std::uint32_t Bitmap::mapRGB(Color color) const {
+    return valid() ? SDL_MapRGB(_handle->format, color._r, color._g, color._b) : 0;
 }
 
-void Bitmap::fill(Color color) { SDL_FillRect(_handle, nullptr, mapRGB(color)); }
+std::uint32_t Bitmap::mapRGBA(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const {
+    return valid() ? SDL_MapRGBA(_handle->format, r, g, b, a) : 0;
+}
+
+void Bitmap::fill(Color color) {
+    if (valid())
+        SDL_FillRect(_handle, nullptr, mapRGB(color));
+}
 
 void Bitmap::fill(int x, int y, int width, int height, Color color) {
+    if (!valid())
+        return;
     SDL_Rect area{x, y, width, height};
     SDL_FillRect(_handle, &area, mapRGB(color));
 }

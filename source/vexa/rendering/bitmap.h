@@ -31,8 +31,11 @@ public:
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
 
-    // Loads an image file through SDL2_image; raises SDL's error text.
-    static Bitmap load(const std::string& file);
+    // Loads an image file through SDL2_image; raises SDL's error text. Refuses,
+    // naming the file, anything but a regular file, a picture with more pixels
+    // than a surface can hold (told by a PNG's or BMP's header before
+    // decoding) and one wider or taller than `largestSide` when that is above 0.
+    static Bitmap load(const std::string& file, int largestSide = 0);
     static Bitmap fromSurface(SDL_Surface* surface) { return Bitmap(surface); }
 
     SDL_Surface* surface() const { return _handle; }
@@ -41,11 +44,14 @@ public:
     int height() const { return _handle ? _handle->h : 0; }
 
     void dispose() override;
-    // Writes a BMP file; failures are not reported.
+    // Writes a BMP file; failures are not reported. An invalid bitmap leaves
+    // the file as it was.
     void save(const std::string& file) const;
     // Not valid when SDL refuses.
     Bitmap convert(const SDL_PixelFormat* format) const;
 
+    // An invalid bitmap maps every colour to 0 and fills nothing, as it
+    // reads and writes no pixel.
     std::uint32_t mapRGB(Color color) const;
     std::uint32_t mapRGBA(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const;
     void fill(Color color);

@@ -98,6 +98,7 @@ inline constexpr GLenum GL_CONTEXT_PROFILE_MASK = 0x9126;
 inline constexpr GLbitfield GL_CONTEXT_CORE_PROFILE_BIT = 0x00000001;
 
 inline constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
+inline constexpr GLenum GL_MAX_TEXTURE_SIZE = 0x0D33;
 inline constexpr GLenum GL_TEXTURE_WIDTH = 0x1000;
 inline constexpr GLenum GL_TEXTURE_HEIGHT = 0x1001;
 inline constexpr GLenum GL_TEXTURE_INTERNAL_FORMAT = 0x1003;

@@ -27,7 +27,15 @@ Texture::Texture(const std::string& file, TextureFilterMode min, TextureFilterMo
                  TextureClampMode wrapY)
     : enableMipMaps(isMipmapFilter(min)), minFilter(int(min)), magFilter(int(mag)), wrapX(int(wrapX)),
       wrapY(int(wrapY)) {
-    fromBitmap(Bitmap::load(file), "Bitmap");
+    fromBitmap(Bitmap::load(file, largestTextureSide()), "Bitmap");
+}
+
+int largestTextureSide() {
+    GLint side = 0;
+    // Before any context there is nothing to ask; the upload reports that itself.
+    if (glGetIntegerv)
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
 }
 
 Texture::~Texture() { dispose(); }

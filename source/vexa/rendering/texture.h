@@ -32,6 +32,9 @@ enum class TextureClampMode : std::int32_t {
 
 bool isMipmapFilter(TextureFilterMode mode);
 
+// GL_MAX_TEXTURE_SIZE of the current context; 0 when no context tells.
+int largestTextureSide();
+
 // Pixel data handed to an upload: empty (storage without contents) or the
 // whole level in the given format, each row starting at a multiple of 4 bytes.
 using PixelData = std::span<const std::byte>;
@@ -41,6 +44,8 @@ class Texture : public core::IDisposable, public core::IVerifiable {
 public:
     Texture() = default;
     // Loads `file` through the image library; mipmaps for a mipmap `min` filter.
+    // A picture wider or taller than the context's largest texture is refused,
+    // naming the file, before its pixels are decoded.
     Texture(const std::string& file, TextureFilterMode min, TextureFilterMode mag, TextureClampMode wrapX,
             TextureClampMode wrapY);
     ~Texture() override;

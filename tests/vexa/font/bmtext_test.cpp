@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,6 +212,24 @@ TEST_F(TextDrawing, EachGlyphNamesItsPageAndItsWindowInTextureCoordinates) {
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(GLuint(bound), font->textures()[unit].id()) << "unit " << unit;
     }
+}
+
+TEST_F(TextDrawing, TextDrawnAfterItsFontHasGoneKeepsItsGlyphsAndPages) {
+    const std::vector<vec4> whileTheFontLives = glyphRectangles("VAj", false);
+    std::unique_ptr<IText> drawn = font->render("VAj", 1);
+    const GLuint secondPage = font->textures()[1].id();
+    font.reset();
+    target->restart();
+    drawn->draw(*target, &*program);
+    std::vector<vec4> rectangles;
+    for (const GlyphDraw& draw : target->draws)
+        rectangles.push_back(draw.sizeRect);
+    EXPECT_EQ(rectangles, whileTheFontLives);
+    EXPECT_TRUE(glIsTexture(secondPage));
+    glActiveTexture(GL_TEXTURE0 + 1);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), secondPage);
 }
 
 TEST_F(TextDrawing, PlacementAppliesFirstThenScaleThenTheCallersTop) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,122 @@ std::string writePng(const std::string& name, int width, int height, bool alpha,
     return path;
 }
 
+// The bytes of a file, and a file of given bytes.
+std::vector<std::uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// PNG's CRC-32 of a chunk's type and data.
+std::uint32_t chunkCrc(const std::uint8_t* bytes, size_t count) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+// A small PNG whose header, checksum included, declares `width` × `height`:
+// a reader that trusts it makes room for all those pixels.
+std::string pngDeclaring(const std::string& name, std::uint32_t width, std::uint32_t height) {
+    std::string path = writePng(name, 2, 2, true, pattern(16));
+    std::vector<std::uint8_t> bytes = fileBytes(path);
+    putBigEndian(&bytes[16], width);
+    putBigEndian(&bytes[20], height);
+    putBigEndian(&bytes[29], chunkCrc(&bytes[12], 17));
+    writeBytes(path, bytes);
+    return path;
+}
+
+// A small BMP whose header declares `width` × `height`.
+std::string bmpDeclaring(const std::string& name, std::int32_t width, std::int32_t height) {
+    std::string path = (test::testFolder() / name).string();
+    Bitmap(2, 2, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0).save(path);
+    std::vector<std::uint8_t> bytes = fileBytes(path);
+    std::memcpy(&bytes[18], &width, 4);
+    std::memcpy(&bytes[22], &height, 4);
+    writeBytes(path, bytes);
+    return path;
+}
+
 } // namespace
+
+TEST(Bitmap, PictureWithMorePixelsThanASurfaceHoldsIsRefusedBeforeDecoding) {
+    struct Case {
+        std::string path;
+        const char* size;
+    };
+    const Case cases[] = {
+        {pngDeclaring("huge.png", 30000, 30000), "30000 x 30000"},
+        {pngDeclaring("long.png", 0x7FFFFFFF, 1), "2147483647 x 1"},
+        {bmpDeclaring("huge.bmp", 30000, -30000), "30000 x 30000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(c.path); }),
+                  "Picture " + c.path + " is " + c.size + " pixels, more than a picture can hold");
+    }
+    // Neither a device nor a FIFO is waited on.
+    EXPECT_EQ(test::raisedMessage([] { Bitmap::load("/dev/zero"); }),
+              "Could not read file /dev/zero: not a regular file");
+}
+
+TEST_F(TextureTest, PictureBeyondTheLargestTextureIsRefusedNamingTheFile) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    ASSERT_EQ(largestTextureSide(), largest);
+    const int beyond = largest + 1;
+    auto png = [](const std::string& name, int width, int height) {
+        return writePng(name, width, height, true, std::vector<std::uint8_t>(size_t(width) * size_t(height) * 4, 200));
+    };
+    auto picture = [](const std::string& name, int width, int height, bool jpeg) {
+        std::string path = (test::testFolder() / name).string();
+        Bitmap bitmap(width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+        bitmap.fill(Color(200, 100, 50));
+        if (jpeg)
+            EXPECT_EQ(IMG_SaveJPG(bitmap.surface(), path.c_str(), 90), 0) << SDL_GetError();
+        else
+            bitmap.save(path);
+        return path;
+    };
+    struct Case {
+        std::string path;
+        int width, height;
+    };
+    // A JPEG's size is not read from its head: it is measured once decoded.
+    const Case cases[] = {
+        {png("wide.png", beyond, 8), beyond, 8},
+        {png("tall.png", 8, beyond), 8, beyond},
+        {picture("wide.bmp", beyond, 8, false), beyond, 8},
+        {picture("wide.jpg", beyond, 8, true), beyond, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(test::raisedMessage([&] {
+                      Texture texture(c.path, TextureFilterMode::Nearest, TextureFilterMode::Nearest,
+                                      TextureClampMode::Repeat, TextureClampMode::Repeat);
+                  }),
+                  "Picture " + c.path + " is " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                      " pixels, larger than the largest texture of " + std::to_string(largest) + " pixels a side");
+    }
+    Texture atTheLimit(png("limit.png", largest, 1), TextureFilterMode::Nearest, TextureFilterMode::Nearest,
+                       TextureClampMode::Repeat, TextureClampMode::Repeat);
+    EXPECT_EQ(atTheLimit.width(), unsigned(largest));
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
 
 TEST_F(TextureTest, PngsReadBackByteExactWithTheirChannelCount) {
     struct Case {
@@ -288,4 +405,33 @@ TEST(Bitmap, SavesBmpThatLoadsBackWithItsPixels) {
     ASSERT_TRUE(words.valid());
     EXPECT_EQ(words.getPixel(0, 0), Color(1, 2, 3));
     EXPECT_EQ(words.getPixel(2, 1), Color(250, 128, 7));
+}
+
+TEST(Bitmap, InvalidBitmapDoesNothingAndLeavesTheSaveTargetAlone) {
+    std::string target = (vexa::test::testFolder() / "kept.bmp").string();
+    {
+        std::ofstream out(target, std::ios::binary);
+        out << "earlier contents";
+    }
+    Bitmap defaultMade;
+    Bitmap disposed(2, 2, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    disposed.dispose();
+    Bitmap movedFrom(2, 2, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    Bitmap movedTo = std::move(movedFrom);
+    struct Case {
+        const char* name;
+        Bitmap& bitmap;
+    };
+    const Case cases[] = {{"default-made", defaultMade}, {"disposed", disposed}, {"moved from", movedFrom}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bitmap.valid());
+        c.bitmap.fill(Color(1, 2, 3));
+        c.bitmap.fill(0, 0, 1, 1, Color(1, 2, 3));
+        EXPECT_EQ(c.bitmap.mapRGB(Color(1, 2, 3)), 0u);
+        EXPECT_EQ(c.bitmap.mapRGBA(1, 2, 3, 4), 0u);
+        c.bitmap.save(target);
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier contents");
+    }
 }
