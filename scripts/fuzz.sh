@@ -13,8 +13,8 @@ cmake --build build/fuzz -j "$(nproc)"
 shopt -s nullglob
 targets=(build/fuzz/fuzzers/*_fuzz)
 if ((${#targets[@]} == 0)); then
-  echo "no fuzz targets yet"
-  exit 0
+  echo "no fuzz targets were built" >&2
+  exit 1
 fi
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
