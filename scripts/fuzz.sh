@@ -3,7 +3,7 @@
 # with a fixed seed. A crash, leak or sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-30}
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORLITH_FUZZ=ON \
   -DSORLITH_TESTS=OFF -DSORLITH_BENCHMARKS=OFF \
@@ -27,10 +27,13 @@ for target in "${targets[@]}"; do
   # target writes itself when asked (see fuzz/README.md).
   for dir in fuzz/*/"${name}"_seeds; do cp -r "$dir"/. "$corpus"/; done
   SORLITH_WRITE_SEEDS=$corpus "$target" -runs=0 >/dev/null 2>&1 || true
-  echo "-- $name for ${seconds}s"
+  # Options of the target's own: fuzz/<library>/<name>.options, one flag a line.
+  options=()
+  for file in fuzz/*/"${name}".options; do mapfile -t -O "${#options[@]}" options <"$file"; done
+  echo "-- $name for ${seconds}s ${options[*]}"
   status=0
   "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    "$corpus" >build/fuzz/$name.log 2>&1 || status=$?
+    "${options[@]}" "$corpus" >build/fuzz/$name.log 2>&1 || status=$?
   grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE)' build/fuzz/$name.log || true
   # A target that stops early for any reason has failed, reported or not.
   if ((status != 0)) ||

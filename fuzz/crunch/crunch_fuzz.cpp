@@ -27,7 +27,25 @@ Crunch seedAtlas(std::uint8_t flags) {
     return atlas;
 }
 
+// A page of more records than one work unit of the reader holds, so that it
+// is decoded in parallel.
+Crunch bigAtlas(std::uint8_t flags) {
+    Crunch atlas;
+    atlas.textureSize = 4096;
+    atlas.flags = flags;
+    atlas.textures.push_back({"big", {}});
+    for (std::uint16_t i = 0; i < 2100; ++i)
+        atlas.textures[0].images.push_back({"s" + std::to_string(i), std::uint16_t(i % 64 * 8), std::uint16_t(i / 64 * 8),
+                                            8, 8, 0, 0, 8, 8, i % 3 == 0});
+    return atlas;
+}
+
 void writeSeeds(const std::string& folder) {
+    for (std::uint8_t flags : {0, 6}) {
+        auto atlas = bigAtlas(flags);
+        fuzzseeds::writeSeed(folder, "big" + std::to_string(flags),
+                             atlas::writeCompact(atlas, atlas::minimumAlignment(atlas)));
+    }
     for (std::uint8_t flags : {0, 2, 4, 6}) {
         auto atlas = seedAtlas(flags);
         fuzzseeds::writeSeed(folder, "compact" + std::to_string(flags), atlas::writeCompact(atlas, 32));

@@ -1,7 +1,7 @@
 // Entity-builder files of any bytes: reading gives a builder or raises the
 // general failure, and a builder read from them spawns its entity with a copy
-// of itself as its shots, forwards and backwards, without a crash or an
-// assertion stop.
+// of itself as its shots, played forwards and backwards with collisions
+// against the player, without a crash or an assertion stop.
 
 #include "game/components.h"
 #include "game/entities/builder.h"
@@ -10,7 +10,8 @@
 #include "platform/failure.h"
 #include "platform/json.h"
 #include "resources.h"
-#include "../seedfiles.h"
+#include "fuzz/game/play.h"
+#include "fuzz/seedfiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -41,25 +42,14 @@ void writeSeeds(const std::string& folder) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* folder = fuzzseeds::seedFolder())
         writeSeeds(folder);
-    crunch::Crunch atlas;
-    atlas.textures.push_back({"page", {}});
-    for (const char* name : {"bullet", "ufo", "laser_beam"}) {
-        crunch::Crunch::Image image;
-        image.name = name;
-        image.width = 8;
-        image.height = 8;
-        atlas.textures[0].images.push_back(image);
-    }
-    game::R.spritesheet.sprites = atlas;
+    fuzzplay::useShippedAtlas();
     std::cerr.rdbuf(discarded.rdbuf());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    game::world = game::World{};
-    game::History::counter = 0;
-    game::controls = game::Controls{};
+    fuzzplay::resetWorld();
     discarded.str({});
     try {
         platform::Json json = platform::parseJson(text, {.specialFloats = true});
@@ -69,13 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto event = std::make_shared<game::Section::Event>(0, builder->store(), false);
         event->call(*event);
         builder->build();
-        const double steps[] = {0.5, 0.5, 1, -0.5, -2, 1, 2};
-        for (double step : steps) {
-            game::world.speed = step < 0 ? -1 : 1;
-            game::world.update(std::abs(step));
-            if (game::world.entities.size() > 20000)
-                break;
-        }
+        fuzzplay::play([] {});
     } catch (const platform::Exception&) {
     }
     return 0;
