@@ -41,7 +41,7 @@ Crunch bigAtlas(std::uint8_t flags) {
 }
 
 void writeSeeds(const std::string& folder) {
-    for (std::uint8_t flags : {0, 6}) {
+    for (std::uint8_t flags : {0, 4}) {
         auto atlas = bigAtlas(flags);
         fuzzseeds::writeSeed(folder, "big" + std::to_string(flags),
                              atlas::writeCompact(atlas, atlas::minimumAlignment(atlas)));
