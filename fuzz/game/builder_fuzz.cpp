@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -49,17 +50,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    fuzzplay::resetWorld();
     discarded.str({});
     try {
-        platform::Json json = platform::parseJson(text, {.specialFloats = true});
-        auto builder = game::GenericEntityBuilder::fromJson(json);
-        auto child = game::GenericEntityBuilder::fromJson(json);
-        builder->bullets.push_back(child);
-        auto event = std::make_shared<game::Section::Event>(0, builder->store(), false);
-        event->call(*event);
-        builder->build();
-        fuzzplay::play([] {});
+        const platform::Json json = platform::parseJson(text, {.specialFloats = true});
+        fuzzplay::eachWay([&json](std::span<const fuzzplay::Stretch> way) {
+            auto builder = game::GenericEntityBuilder::fromJson(json);
+            builder->bullets.push_back(game::GenericEntityBuilder::fromJson(json));
+            auto event = std::make_shared<game::Section::Event>(0, builder->store(), false);
+            event->call(*event);
+            builder->build();
+            fuzzplay::play(way, [] {});
+        });
     } catch (const platform::Exception&) {
     }
     return 0;

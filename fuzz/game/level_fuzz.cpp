@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -92,7 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     if (!staysInScratch(text) || !fewBulletStatements(text))
         return 0;
-    fuzzplay::resetWorld();
     discarded.str({});
 
     std::vector<std::string> lines;
@@ -105,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzzscratch::InFolder inScratch(*scratch);
     try {
-        game::Level level = game::Level::parse(lines);
-        fuzzplay::play([&level] { level.update(); });
+        fuzzplay::eachWay([&lines](std::span<const fuzzplay::Stretch> way) {
+            game::Level level = game::Level::parse(lines);
+            fuzzplay::play(way, [&level] { level.update(); });
+        });
     } catch (const platform::Exception&) {
     }
     return 0;

@@ -2,8 +2,8 @@
 
 // What the game's fuzz targets share: the shipped atlas as the sprite table's
 // page, a fresh world holding the player as the game puts it, and a run of the
-// world clock forwards and backwards in frames with the collision pass after
-// each, as the game's frame does, so that shots hit, damage is taken and
+// world clock forwards and backwards with the collision pass after each step,
+// as the game's frame does, so that shots hit, damage is taken and
 // given back, and entities die and revive.
 
 #include "crunch/crunch.h"
@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string>
 
 namespace fuzzplay {
@@ -40,28 +41,44 @@ inline void resetWorld() {
                                                   game::ComplexDisplayComponent{}, health, body);
 }
 
-// Seconds of world time played in frames of a tenth of a second: forwards,
-// back past where shots were fired, and on again past the start of the rewind.
+// Seconds of world time played in steps, positive forwards, negative
+// backwards. Every step is a binary fraction, so the clock stops exactly at
+// the times that files and scripts write (0.25, 1.5, ...), where a shot's
+// trigger and the present meet.
 struct Stretch {
     double seconds;
-    int frames;
+    int steps;
 };
-inline constexpr Stretch stretches[] = {{0.5, 1}, {0.5, 1}, {1, 1}, {-0.5, 1}, {2, 20}, {-3, 6}, {0, 1}, {4, 8}, {-1, 2}, {2, 2}};
+// Two ways of playing, each on a fresh world: long steps forwards and back,
+// then quarters; one long step forwards and back to the start in eighths,
+// undoing what each eighth made, then quarters with another rewind.
+inline constexpr Stretch longSteps[] = {{0.5, 1}, {0.5, 1}, {1, 1}, {-0.5, 1}, {4, 16}, {-1, 4}, {2, 4}};
+inline constexpr Stretch eighthsBack[] = {{2, 1}, {-2, 16}, {0, 1}, {4, 16}, {-1, 4}, {2, 4}};
+inline constexpr std::span<const Stretch> ways[] = {longSteps, eighthsBack};
 
-// Plays the stretches; `afterClock` runs after each step of the clock (the
-// level's update). Stops early once the entity table grows past what a
-// played level reaches.
+// Runs `playOn(way)` on a fresh world for each way of playing.
+template <class PlayOn>
+void eachWay(PlayOn&& playOn) {
+    for (std::span<const Stretch> way : ways) {
+        resetWorld();
+        playOn(way);
+    }
+}
+
+// Plays the stretches of `way`; `afterClock` runs at the start and after each
+// step of the clock (the level's update). Stops early once the entity table
+// grows past what a played level reaches.
 template <class AfterClock>
-void play(AfterClock&& afterClock) {
+void play(std::span<const Stretch> way, AfterClock&& afterClock) {
     game::CollisionSystem collisions;
     afterClock();
-    for (const Stretch& stretch : stretches) {
-        const double frame = stretch.seconds / stretch.frames;
-        for (int i = 0; i < stretch.frames; ++i) {
-            game::world.speed = frame < 0 ? -1 : 1;
-            game::world.update(std::abs(frame));
+    for (const Stretch& stretch : way) {
+        const double step = stretch.seconds / stretch.steps;
+        for (int i = 0; i < stretch.steps; ++i) {
+            game::world.speed = step < 0 ? -1 : 1;
+            game::world.update(std::abs(step));
             afterClock();
-            collisions.update(frame);
+            collisions.update(step);
             if (game::world.entities.size() > 20000)
                 return;
         }
