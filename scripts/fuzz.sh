@@ -34,7 +34,7 @@ for target in "${targets[@]}"; do
   status=0
   "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     "${options[@]}" "$corpus" >build/fuzz/$name.log 2>&1 || status=$?
-  grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE)' build/fuzz/$name.log || true
+  grep -aE '^(stat::number_of_executed_units|#[0-9]+[[:space:]]+DONE)' build/fuzz/$name.log || true
   # A target that stops early for any reason has failed, reported or not.
   if ((status != 0)) ||
     grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY: ' build/fuzz/$name.log; then
