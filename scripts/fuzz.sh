@@ -30,10 +30,11 @@ for target in "${targets[@]}"; do
   # Options of the target's own: fuzz/<library>/<name>.options, one flag a line.
   options=()
   for file in fuzz/*/"${name}".options; do mapfile -t -O "${#options[@]}" options <"$file"; done
-  echo "-- $name for ${seconds}s ${options[*]}"
+  echo "-- $name: -max_total_time=$seconds ${options[*]}"
   status=0
+  # A reproducer of a fault is kept as build/fuzz/<name>-crash-..., not in the tree.
   "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    "${options[@]}" "$corpus" >build/fuzz/$name.log 2>&1 || status=$?
+    -artifact_prefix="build/fuzz/$name-" "${options[@]}" "$corpus" >build/fuzz/$name.log 2>&1 || status=$?
   grep -aE '^(stat::number_of_executed_units|#[0-9]+[[:space:]]+DONE)' build/fuzz/$name.log || true
   # A target that stops early for any reason has failed, reported or not.
   if ((status != 0)) ||
