@@ -1,22 +1,24 @@
 // Entity-builder files of any bytes: reading gives a builder or raises the
 // general failure, and a builder read from them spawns its entity with a copy
-// of itself as its shots, forwards and backwards, without a crash or an
-// assertion stop.
+// of itself as its shots, played forwards and backwards with collisions
+// against the player, without a crash or an assertion stop.
 
 #include "game/components.h"
 #include "game/entities/builder.h"
 #include "game/level.h"
-#include "game/sharedstate.h"
+#include "game/systems/controls.h"
 #include "platform/failure.h"
 #include "platform/json.h"
 #include "resources.h"
-#include "../seedfiles.h"
+#include "fuzz/game/play.h"
+#include "fuzz/seedfiles.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -41,39 +43,24 @@ void writeSeeds(const std::string& folder) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* folder = fuzzseeds::seedFolder())
         writeSeeds(folder);
-    crunch::Crunch atlas;
-    atlas.textures.push_back({"page", {}});
-    for (const char* name : {"bullet", "ufo", "laser_beam"}) {
-        crunch::Crunch::Image image;
-        image.name = name;
-        image.width = 8;
-        image.height = 8;
-        atlas.textures[0].images.push_back(image);
-    }
-    game::R.spritesheet.sprites = atlas;
+    fuzzplay::useShippedAtlas();
     std::cerr.rdbuf(discarded.rdbuf());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    game::resetSharedState(game::R.spritesheet.sprites);  // keeps the atlas set up above
     discarded.str({});
     try {
-        platform::Json json = platform::parseJson(text, {.specialFloats = true});
-        auto builder = game::GenericEntityBuilder::fromJson(json);
-        auto child = game::GenericEntityBuilder::fromJson(json);
-        builder->bullets.push_back(child);
-        auto event = std::make_shared<game::Section::Event>(0, builder->store(), false);
-        event->call(*event);
-        builder->build();
-        const double steps[] = {0.5, 0.5, 1, -0.5, -2, 1, 2};
-        for (double step : steps) {
-            game::world.speed = step < 0 ? -1 : 1;
-            game::world.update(std::abs(step));
-            if (game::world.entities.size() > 20000)
-                break;
-        }
+        const platform::Json json = platform::parseJson(text, {.specialFloats = true});
+        fuzzplay::eachWay([&json](std::span<const fuzzplay::Stretch> way) {
+            auto builder = game::GenericEntityBuilder::fromJson(json);
+            builder->bullets.push_back(game::GenericEntityBuilder::fromJson(json));
+            auto event = std::make_shared<game::Section::Event>(0, builder->store(), false);
+            event->call(*event);
+            builder->build();
+            fuzzplay::play(way, [] {});
+        });
     } catch (const platform::Exception&) {
     }
     return 0;

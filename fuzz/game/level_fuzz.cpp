@@ -1,23 +1,27 @@
 // Level scripts of any bytes: parsing reports content errors or raises the
 // general failure, and playing the result forwards and backwards for a few
-// seconds of world time neither crashes nor stops on an assertion.
+// seconds of world time, with collisions against the player, neither crashes
+// nor stops on an assertion.
 
 #include "game/components.h"
 #include "game/level.h"
-#include "game/sharedstate.h"
+#include "game/systems/controls.h"
 #include "platform/failure.h"
 #include "resources.h"
-#include "../seedfiles.h"
+#include "fuzz/game/play.h"
+#include "fuzz/scratch.h"
+#include "fuzz/seedfiles.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,15 +70,7 @@ void writeSeeds(const std::string& folder) {
 }
 
 std::ostringstream discarded;
-std::filesystem::path scratch;
-std::filesystem::path home;
-
-// The scratch folder is the working directory only while an input runs:
-// libFuzzer's own paths are relative to the folder it was started in.
-struct InScratch {
-    InScratch() { std::filesystem::current_path(scratch); }
-    ~InScratch() { std::filesystem::current_path(home); }
-};
+std::unique_ptr<fuzzscratch::Folder> scratch;
 
 } // namespace
 
@@ -82,23 +78,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* folder = fuzzseeds::seedFolder())
         writeSeeds(folder);
     namespace fs = std::filesystem;
-    home = fs::current_path();
-    scratch = fs::temp_directory_path() / ("sorlith-level-fuzz-" + std::to_string(getpid()));
-    fs::create_directories(scratch / "res");
-    fs::copy(fs::path(SORLITH_SOURCE_DIR) / "res" / "entities", scratch / "res" / "entities",
+    scratch = std::make_unique<fuzzscratch::Folder>("level-fuzz");
+    fs::create_directories(scratch->path / "res");
+    fs::copy(fs::path(SORLITH_SOURCE_DIR) / "res" / "entities", scratch->path / "res" / "entities",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
-    crunch::Crunch atlas;
-    atlas.textures.push_back({"page", {}});
-    for (const char* name : {"boss_label", "bullet", "bullet_big", "bullet_blue", "bullet_green", "bullet_needle",
-                             "bullet_yellow", "laser_beam", "torpedo", "ufo", "ufo_green", "ufo_red"}) {
-        crunch::Crunch::Image image;
-        image.name = name;
-        image.width = 16;
-        image.height = 8;
-        atlas.textures[0].images.push_back(image);
-    }
-    game::R.spritesheet.sprites = atlas;
+    fuzzplay::useShippedAtlas();
     std::cerr.rdbuf(discarded.rdbuf());
     std::cout.rdbuf(discarded.rdbuf());
     return 0;
@@ -108,21 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     if (!staysInScratch(text) || !fewBulletStatements(text))
         return 0;
-    game::resetSharedState(game::R.spritesheet.sprites);  // keeps the atlas set up above
     discarded.str({});
 
-    InScratch inScratch;
+    const std::vector<std::string> lines = game::Level::linesOf(text);
+    fuzzscratch::InFolder inScratch(*scratch);
     try {
-        game::Level level = game::Level::parse(game::Level::linesOf(text));
-        // Forwards, backwards past the start, and forwards again.
-        const double steps[] = {0.25, 0.25, 0.5, 1, 1, -0.5, -2, -1, 0.5, 1, 2, 0, 1, 3};
-        for (double step : steps) {
-            game::world.speed = step < 0 ? -1 : 1;
-            game::world.update(std::abs(step));
-            level.update();
-            if (game::world.entities.size() > 20000)
-                break;
-        }
+        fuzzplay::eachWay([&lines](std::span<const fuzzplay::Stretch> way) {
+            game::Level level = game::Level::parse(lines);
+            fuzzplay::play(way, [&level] { level.update(); });
+        });
     } catch (const platform::Exception&) {
     }
     return 0;

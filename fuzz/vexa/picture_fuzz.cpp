@@ -1,0 +1,117 @@
+// Picture bytes through the texture upload, with OpenGL stubbed: a PNG file
+// (an input that starts with the PNG signature) loaded as the game loads its
+// pages, or raw pixels of a bitmap over the caller's memory (the other
+// inputs: width, height, depth and the four channel masks first). Either
+// gives a texture, whose upload reads only the bytes the picture holds, or
+// raises the general failure.
+
+#include "fuzz/glstub.h"
+#include "fuzz/seedfiles.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "source/vexa/rendering/bitmap.h"
+#include "source/vexa/rendering/texture.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using vexa::rendering::Bitmap;
+using vexa::rendering::Texture;
+using vexa::rendering::TextureClampMode;
+using vexa::rendering::TextureFilterMode;
+
+constexpr std::array<std::uint8_t, 8> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr int depths[] = {8, 15, 16, 24, 32};
+
+std::string scratchFile;
+
+// Raw pixels: width, height, a depth index, then the red, green, blue and
+// alpha masks as little-endian 32-bit words, then the pixels.
+struct RawHeader {
+    int width;
+    int height;
+    int depth;
+    std::array<std::uint32_t, 4> masks;
+};
+constexpr std::size_t rawHeaderSize = 3 + 16;
+
+std::vector<std::uint8_t> rawSeed(int width, int height, std::uint8_t depthIndex, std::array<std::uint32_t, 4> masks) {
+    std::vector<std::uint8_t> bytes{std::uint8_t(width), std::uint8_t(height), depthIndex};
+    for (std::uint32_t mask : masks)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(std::uint8_t(mask >> shift));
+    for (int i = 0; i < width * height * 4; ++i)
+        bytes.push_back(std::uint8_t(i * 37));
+    return bytes;
+}
+
+void writeSeeds(const std::string& folder) {
+    for (const char* picture : {"res/spritesheet.png", "res/screen/gameover.png"})
+        fuzzseeds::writeSeed(folder, std::filesystem::path(picture).filename().string(),
+                             platform::readFileBytes(std::string(SORLITH_BINARY_DIR) + "/" + picture));
+    fuzzseeds::writeSeed(folder, "rgba", rawSeed(3, 2, 4, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}));
+    fuzzseeds::writeSeed(folder, "argb", rawSeed(5, 3, 4, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}));
+    fuzzseeds::writeSeed(folder, "bgr", rawSeed(3, 3, 3, {0xFF0000, 0xFF00, 0xFF, 0}));
+    fuzzseeds::writeSeed(folder, "rgb565", rawSeed(7, 2, 2, {0xF800, 0x7E0, 0x1F, 0}));
+    fuzzseeds::writeSeed(folder, "indexed", rawSeed(5, 5, 0, {0, 0, 0, 0}));
+}
+
+void uploadRaw(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < rawHeaderSize)
+        return;
+    RawHeader header{1 + bytes[0] % 64, 1 + bytes[1] % 64, depths[bytes[2] % std::size(depths)], {}};
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t b = 0; b < 4; ++b)
+            header.masks[i] |= std::uint32_t(bytes[3 + 4 * i + b]) << (8 * b);
+    // The caller's memory holds the rows as the bitmap lays them out.
+    std::vector<std::uint8_t> pixels(std::size_t(header.width) * std::size_t(header.depth / 8) *
+                                     std::size_t(header.height));
+    std::copy_n(bytes.begin() + rawHeaderSize, std::min(pixels.size(), bytes.size() - rawHeaderSize), pixels.begin());
+    Bitmap bitmap(pixels.data(), header.width, header.height, header.depth, header.masks[0], header.masks[1],
+                  header.masks[2], header.masks[3]);
+    Texture texture;
+    texture.fromBitmap(bitmap, "Picture");
+}
+
+void uploadFile(std::span<const std::uint8_t> bytes) {
+    {
+        std::ofstream out(scratchFile, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    Texture texture(scratchFile, TextureFilterMode::Nearest, TextureFilterMode::Nearest, TextureClampMode::Repeat,
+                    TextureClampMode::Repeat);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* folder = fuzzseeds::seedFolder())
+        writeSeeds(folder);
+    fuzzgl::stubAll();
+    scratchFile = (std::filesystem::temp_directory_path() / ("sorlith-picture-fuzz-" + std::to_string(getpid()) + ".png"))
+                      .string();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::span<const std::uint8_t> bytes(data, size);
+    try {
+        if (size >= pngSignature.size() && std::equal(pngSignature.begin(), pngSignature.end(), data))
+            uploadFile(bytes);
+        else
+            uploadRaw(bytes);
+    } catch (const platform::Exception&) {
+    }
+    return 0;
+}
