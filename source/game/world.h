@@ -138,7 +138,8 @@ struct BasicWorldEntity {
     static constexpr std::uint32_t indexOf() {
         static_assert((std::is_same_v<T, Components> || ...), "not a component of this world");
         std::uint32_t index = 0;
-        ((std::is_same_v<T, Components> ? false : (++index, true)) && ...);
+        // Counts the components before the first T.
+        (void)((std::is_same_v<T, Components> ? false : (++index, true)) && ...);
         return index;
     }
 
