@@ -4,6 +4,8 @@
 #include "source/vexa/core/iverifiable.h"
 #include "source/vexa/rendering/color.h"
 
+#include "platform/uniquehandle.h"
+
 #include <SDL2/SDL_surface.h>
 
 #include <array>
@@ -25,22 +27,17 @@ public:
     // A new surface of its own.
     Bitmap(int width, int height, int depth, std::uint32_t redChannel, std::uint32_t greenChannel,
            std::uint32_t blueChannel, std::uint32_t alphaChannel);
-    ~Bitmap() override;
-    Bitmap(Bitmap&& other) noexcept;
-    Bitmap& operator=(Bitmap&& other) noexcept;
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
 
     // Loads an image file through SDL2_image; raises SDL's error text.
     static Bitmap load(const std::string& file);
     static Bitmap fromSurface(SDL_Surface* surface) { return Bitmap(surface); }
 
-    SDL_Surface* surface() const { return _handle; }
-    bool valid() const override { return _handle != nullptr; }
-    int width() const { return _handle ? _handle->w : 0; }
-    int height() const { return _handle ? _handle->h : 0; }
+    SDL_Surface* surface() const { return _handle.get(); }
+    bool valid() const override { return _handle.valid(); }
+    int width() const { return valid() ? surface()->w : 0; }
+    int height() const { return valid() ? surface()->h : 0; }
 
-    void dispose() override;
+    void dispose() override { _handle.dispose(); }
     // Writes a BMP file; failures are not reported.
     void save(const std::string& file) const;
     // Not valid when SDL refuses.
@@ -61,7 +58,7 @@ public:
 private:
     std::uint32_t* word(int x, int y) const;
 
-    SDL_Surface* _handle = nullptr;
+    platform::UniqueHandle<SDL_Surface*, SDL_FreeSurface> _handle;
 };
 
 } // namespace vexa::rendering

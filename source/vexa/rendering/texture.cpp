@@ -4,6 +4,7 @@
 #include "source/vexa/rendering/opengl.h"
 
 #include "platform/failure.h"
+#include "platform/scopeguard.h"
 
 #include <SDL2/SDL_error.h>
 
@@ -28,27 +29,6 @@ Texture::Texture(const std::string& file, TextureFilterMode min, TextureFilterMo
     : enableMipMaps(isMipmapFilter(min)), minFilter(int(min)), magFilter(int(mag)), wrapX(int(wrapX)),
       wrapY(int(wrapY)) {
     fromBitmap(Bitmap::load(file), "Bitmap");
-}
-
-Texture::~Texture() { dispose(); }
-
-Texture::Texture(Texture&& other) noexcept { *this = std::move(other); }
-
-Texture& Texture::operator=(Texture&& other) noexcept {
-    if (this != &other) {
-        dispose();
-        enableMipMaps = other.enableMipMaps;
-        minFilter = other.minFilter;
-        magFilter = other.magFilter;
-        wrapX = other.wrapX;
-        wrapY = other.wrapY;
-        inMode = other.inMode;
-        mode = other.mode;
-        _id = std::exchange(other._id, 0);
-        _width = std::exchange(other._width, 0);
-        _height = std::exchange(other._height, 0);
-    }
-    return *this;
 }
 
 void Texture::create(unsigned width, unsigned height, PixelData pixels) {
@@ -77,9 +57,12 @@ void Texture::recreate(unsigned width, unsigned height, int internal, int format
 
 void Texture::upload(Target target, unsigned width, unsigned height, int internal, int format, PixelData pixels,
                      int type) {
+    // Before any window bound OpenGL there is no entry point to call, and no error to read either.
+    if (!glTexImage2D)
+        platform::raise("OpenGL ErrorCode 0: no OpenGL context (no window has been made)");
     if (target == Target::NewObject) {
-        glGenTextures(1, &_id);
-        glBindTexture(GL_TEXTURE_2D, _id);
+        _name = generate<TextureName>(glGenTextures);
+        glBindTexture(GL_TEXTURE_2D, id());
     } else {
         bind(0);
     }
@@ -90,7 +73,7 @@ void Texture::upload(Target target, unsigned width, unsigned height, int interna
     mode = format;
     _width = width;
     _height = height;
-    if (_id == 0)
+    if (!valid())
         platform::raise("OpenGL ErrorCode " + std::to_string(glGetError()));
 }
 
@@ -109,7 +92,7 @@ void Texture::applyParameters() {
 
 void Texture::bind(unsigned unit) const {
     glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, _id);
+    glBindTexture(GL_TEXTURE_2D, id());
 }
 
 namespace {
@@ -146,6 +129,7 @@ public:
                         rowBytes);
         _pixels = _repacked;
     }
+
     ~UploadPixels() { SDL_FreeSurface(_converted); }
     UploadPixels(const UploadPixels&) = delete;
     UploadPixels& operator=(const UploadPixels&) = delete;
@@ -167,17 +151,13 @@ void Texture::uploadBitmap(Target target, const Bitmap& bitmap, const std::strin
         platform::raise(name + " is invalid!");
     SDL_Surface* surface = bitmap.surface();
     bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    try {
-        UploadPixels pixels(surface, name);
-        upload(target, unsigned(surface->w), unsigned(surface->h), pixels.format(), pixels.format(), pixels.pixels(),
-               int(GL_UNSIGNED_BYTE));
-    } catch (...) {
+    platform::ScopeGuard unlock([&] {
         if (locked)
             SDL_UnlockSurface(surface);
-        throw;
-    }
-    if (locked)
-        SDL_UnlockSurface(surface);
+    });
+    UploadPixels pixels(surface, name);
+    upload(target, unsigned(surface->w), unsigned(surface->h), pixels.format(), pixels.format(), pixels.pixels(),
+           int(GL_UNSIGNED_BYTE));
 }
 
 void Texture::fromBitmap(const Bitmap& bitmap, const std::string& name) {
@@ -194,14 +174,6 @@ void Texture::resize(unsigned width, unsigned height, PixelData pixels) {
                  pixels.empty() ? nullptr : pixels.data());
     _width = width;
     _height = height;
-}
-
-void Texture::dispose() {
-    if (!valid())
-        return;
-    if (glDeleteTextures)
-        glDeleteTextures(1, &_id);
-    _id = 0;
 }
 
 void Texture::load() {
