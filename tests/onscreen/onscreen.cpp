@@ -35,21 +35,45 @@ void awaitShown(SDL_Window* window) {
     ADD_FAILURE() << "the window was never shown";
 }
 
-Rgb shownPixel(SDL_Window* window, int x, int y) {
+namespace {
+
+// The rectangle (x, y, width, height) of what the X server shows, rows from the top.
+std::vector<Rgb> shown(SDL_Window* window, int x, int y, int width, int height) {
     SDL_SysWMinfo info;
     if (!x11Info(window, info))
         return {};
     gl::glFinish();
     Display* display = info.info.x11.display;
     XSync(display, False);
-    XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, info.info.x11.window, x, y, unsigned(width), unsigned(height), AllPlanes,
+                              ZPixmap);
     if (!image) {
-        ADD_FAILURE() << "XGetImage failed at " << x << "," << y;
+        ADD_FAILURE() << "XGetImage failed at " << x << "," << y << " over " << width << " x " << height;
         return {};
     }
-    unsigned long pixel = XGetPixel(image, 0, 0);
+    std::vector<Rgb> pixels;
+    pixels.reserve(std::size_t(width) * std::size_t(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            unsigned long pixel = XGetPixel(image, column, row);
+            pixels.push_back({std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel)});
+        }
     XDestroyImage(image);
-    return {std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel)};
+    return pixels;
+}
+
+} // namespace
+
+Rgb shownPixel(SDL_Window* window, int x, int y) {
+    std::vector<Rgb> pixel = shown(window, x, y, 1, 1);
+    return pixel.empty() ? Rgb{} : pixel.front();
+}
+
+std::vector<Rgb> shownPicture(SDL_Window* window) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    return shown(window, 0, 0, width, height);
 }
 
 } // namespace vexa::test

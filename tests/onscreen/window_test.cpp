@@ -21,8 +21,11 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vexa::window {
 namespace {
@@ -135,6 +138,36 @@ TEST(WindowTest, DisplayShowsThePictureUprightUnstretchedOnTheClearColour) {
     };
     for (const Probe& p : probes)
         EXPECT_EQ(shownPixel(window->handle(), p.x, p.y), p.shown) << p.x << "," << p.y;
+}
+
+TEST(WindowTest, DisplayWithoutPostProgramShowsWhatTheDefaultProgramShows) {
+    SKIP_WITHOUT_DISPLAY();
+    constexpr int width = 200, height = 150;
+    auto window = openWindow(width, height);
+    // Noise with every alpha, drawn whole and then blended over itself
+    // shifted by fractions of a pixel and shrunk.
+    std::mt19937 random(7);
+    std::vector<std::byte> noise(std::size_t(width) * height * 4);
+    for (std::byte& b : noise)
+        b = std::byte(random());
+    rendering::Texture texture;
+    texture.create(width, height, noise);
+    auto frame = [&](rendering::ShaderProgram* post) {
+        window->clear(0.2f, 0.3f, 0.4f);
+        fill(*window, texture, 0, 0, width, height);
+        fill(*window, texture, 13.5f, 7.25f, 90.3f, 60.6f);
+        window->display(post);
+        return test::shownPicture(window->handle());
+    };
+    const std::vector<Rgb> copied = frame(nullptr);
+    const std::vector<Rgb> drawn = frame(rendering::ShaderProgram::defaultShader());
+    ASSERT_EQ(copied.size(), std::size_t(width) * height);
+    ASSERT_EQ(drawn.size(), copied.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < copied.size(); ++i)
+        differing += copied[i] != drawn[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(std::set<Rgb>(copied.begin(), copied.end()).size(), 1000u);
 }
 
 TEST(WindowTest, DisplayStretchesThePictureOverAnEnlargedWindow) {

@@ -154,28 +154,44 @@ void Window::resize(int width, int height) {
 void Window::display(rendering::ShaderProgram* post) {
     if (!open())
         return;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(handle(), &w, &h);
-    glViewport(0, 0, w, h);
+    if (!post && w == _picture.width() && h == _picture.height())
+        copyPicture(w, h);
+    else
+        drawPicture(w, h, post);
+    SDL_GL_SwapWindow(handle());
+}
+
+void Window::copyPicture(int width, int height) {
+    // The default program samples the opaque picture texel for pixel at its
+    // own size, so the rectangle would cover the clear colour with exactly
+    // these pixels; a copy gives them at a fraction of a software renderer's
+    // cost for drawing it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _picture.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Window::drawPicture(int width, int height, rendering::ShaderProgram* post) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
     glClearColor(138 / 255.0f, 43 / 255.0f, 226 / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    {
-        _direct = true;
-        projectionStack.push();
-        projectionStack.set(_postMatrix);
-        matrixStack.push();
-        matrixStack.set(platform::mat4::identity());
-        platform::ScopeGuard restore([this] {
-            matrixStack.pop();
-            projectionStack.pop();
-            _direct = false;
-        });
-        draw(*_displayPlane, post);
-    }
-    SDL_GL_SwapWindow(handle());
+    _direct = true;
+    projectionStack.push();
+    projectionStack.set(_postMatrix);
+    matrixStack.push();
+    matrixStack.set(platform::mat4::identity());
+    platform::ScopeGuard restore([this] {
+        matrixStack.pop();
+        projectionStack.pop();
+        _direct = false;
+    });
+    draw(*_displayPlane, post);
 }
 
 void Window::title(const std::string& text) { SDL_SetWindowTitle(handle(), text.c_str()); }

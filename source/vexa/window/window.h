@@ -59,7 +59,10 @@ public:
     void create(int width, int height) override;
     rendering::Texture& texture() override { return _picture.texture(); }
     bool canDraw() const override { return open(); }
-    // Shows the frame through `post`, null meaning the default program.
+    // Shows the frame through `post`, null meaning the default program:
+    // the picture drawn as one rectangle over the clear colour, or, with no
+    // `post` and the window at the picture's size, copied as it is, which
+    // shows the same pixels.
     void display(rendering::ShaderProgram* post);
 
     void title(const std::string& text);
@@ -103,6 +106,9 @@ public:
     static thread_local SDL_GLContext glContext;
 
 private:
+    void copyPicture(int width, int height);
+    void drawPicture(int width, int height, rendering::ShaderProgram* post);
+
     // First, so that a start-up that raises later releases everything made
     // after it and then the native window.
     using Handle = platform::UniqueHandle<SDL_Window*, SDL_DestroyWindow>;
