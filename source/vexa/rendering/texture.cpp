@@ -129,7 +129,6 @@ public:
                         rowBytes);
         _pixels = _repacked;
     }
-
     ~UploadPixels() { SDL_FreeSurface(_converted); }
     UploadPixels(const UploadPixels&) = delete;
     UploadPixels& operator=(const UploadPixels&) = delete;
