@@ -7,7 +7,9 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace vexa::test {
 
@@ -53,7 +55,12 @@ void awaitShown(SDL_Window* window) {
     EXPECT_TRUE(shown) << "the window was never shown";
 }
 
-std::optional<Rgb> readPixel(SDL_Window* window, int x, int y) {
+namespace {
+
+// The rectangle (x, y, width, height) of the window as the X server shows
+// it, rows from the top; nothing when any of it lies off the screen or cannot
+// be read.
+std::optional<std::vector<Rgb>> shown(SDL_Window* window, int x, int y, int width, int height) {
     SDL_SysWMinfo info;
     if (!x11Info(window, info))
         return {};
@@ -67,27 +74,55 @@ std::optional<Rgb> readPixel(SDL_Window* window, int x, int y) {
     if (!XGetWindowAttributes(display, info.info.x11.window, &attributes) || attributes.map_state != IsViewable ||
         !XTranslateCoordinates(display, info.info.x11.window, attributes.root, x, y, &rootX, &rootY, &child))
         return {};
-    if (x < 0 || y < 0 || x >= attributes.width || y >= attributes.height || rootX < 0 || rootY < 0 ||
-        rootX >= WidthOfScreen(attributes.screen) || rootY >= HeightOfScreen(attributes.screen))
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > attributes.width ||
+        y + height > attributes.height || rootX < 0 || rootY < 0 || rootX + width > WidthOfScreen(attributes.screen) ||
+        rootY + height > HeightOfScreen(attributes.screen))
         return {};
     readFailed = false;
     auto previous = XSetErrorHandler(recordError);
-    XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, info.info.x11.window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     XSync(display, False);
     XSetErrorHandler(previous);
     if (!image)
         return {};
-    unsigned long pixel = XGetPixel(image, 0, 0);
+    std::vector<Rgb> pixels;
+    if (!readFailed) {
+        pixels.reserve(std::size_t(width) * std::size_t(height));
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                unsigned long pixel = XGetPixel(image, column, row);
+                pixels.push_back({std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel)});
+            }
+    }
     XDestroyImage(image);
     if (readFailed)
         return {};
-    return Rgb{std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel)};
+    return pixels;
+}
+
+} // namespace
+
+std::optional<Rgb> readPixel(SDL_Window* window, int x, int y) {
+    if (std::optional<std::vector<Rgb>> pixel = shown(window, x, y, 1, 1))
+        return pixel->front();
+    return {};
 }
 
 Rgb shownPixel(SDL_Window* window, int x, int y) {
     if (std::optional<Rgb> pixel = readPixel(window, x, y))
         return *pixel;
     ADD_FAILURE() << "the pixel at " << x << "," << y << " of the window is not on the screen or cannot be read";
+    return {};
+}
+
+std::vector<Rgb> shownPicture(SDL_Window* window) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (std::optional<std::vector<Rgb>> picture = shown(window, 0, 0, width, height))
+        return *picture;
+    ADD_FAILURE() << "the window's picture is not all on the screen or cannot be read";
     return {};
 }
 

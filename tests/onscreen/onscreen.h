@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace vexa::test {
 
@@ -26,6 +27,10 @@ std::optional<Rgb> readPixel(SDL_Window* window, int x, int y);
 
 // The same, black with a test failure added when it cannot be read.
 Rgb shownPixel(SDL_Window* window, int x, int y);
+
+// Every pixel the X server shows in the window, rows from the top: a
+// screenshot. Empty, with a test failure added, when it cannot all be read.
+std::vector<Rgb> shownPicture(SDL_Window* window);
 
 // Runs `step` and then tests `done` until `done` holds, for at most 20 s
 // (a slow machine only takes longer); whether it came to hold.

@@ -4,9 +4,11 @@
 
 #include "source/vexa/core/loaderrors.h"
 #include "source/vexa/core/matrixstack.h"
+#include "source/vexa/rendering/bitmap.h"
 #include "source/vexa/rendering/rectangleshape.h"
 #include "source/vexa/rendering/shader.h"
 #include "source/vexa/rendering/shaderprogram.h"
+#include "source/vexa/rendering/spritebatch.h"
 #include "source/vexa/rendering/texture.h"
 #include "source/vexa/window/window.h"
 
@@ -18,8 +20,12 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vexa::window {
 namespace {
@@ -154,6 +160,36 @@ TEST(WindowTest, DisplayShowsThePictureUprightUnstretchedOnTheClearColour) {
         {799, 607, {0, 255, 0}}, {700, 558, {0, 255, 0}}, {699, 607, {0, 0, 255}}, {400, 300, {0, 0, 255}},
     };
     displayUntilShown(*window, nullptr, probes);
+}
+
+TEST(WindowTest, DisplayWithoutPostProgramShowsWhatTheDefaultProgramShows) {
+    SKIP_WITHOUT_DISPLAY();
+    constexpr int width = 200, height = 150;
+    auto window = openWindow(width, height);
+    // Noise with every alpha, drawn whole and then blended over itself
+    // shifted by fractions of a pixel and shrunk.
+    std::mt19937 random(7);
+    std::vector<std::byte> noise(std::size_t(width) * height * 4);
+    for (std::byte& b : noise)
+        b = std::byte(random());
+    rendering::Texture texture;
+    texture.create(width, height, noise);
+    auto frame = [&](rendering::ShaderProgram* post) {
+        window->clear(0.2f, 0.3f, 0.4f);
+        fill(*window, texture, 0, 0, width, height);
+        fill(*window, texture, 13.5f, 7.25f, 90.3f, 60.6f);
+        window->display(post);
+        return test::shownPicture(window->handle());
+    };
+    const std::vector<Rgb> copied = frame(nullptr);
+    const std::vector<Rgb> drawn = frame(rendering::ShaderProgram::defaultShader());
+    ASSERT_EQ(copied.size(), std::size_t(width) * height);
+    ASSERT_EQ(drawn.size(), copied.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < copied.size(); ++i)
+        differing += copied[i] != drawn[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(std::set<Rgb>(copied.begin(), copied.end()).size(), 1000u);
 }
 
 TEST(WindowTest, DisplayStretchesThePictureOverAnEnlargedWindow) {
@@ -324,6 +360,13 @@ TEST(WindowTest, OpenGLReportsAreCheckedAfterTheContextIsMade) {
          "Errors loading OpenGL:\nglDrawElementsBaseVertex: entry point not found\n",
          "Needs at least OpenGL 3.2 to run"},
     };
+    // SDL numbers its windows from 1 on; a start-up that raised leaves none behind.
+    auto windowsLeft = [] {
+        int left = 0;
+        for (Uint32 id = 1; id < 1000; ++id)
+            left += SDL_GetWindowFromID(id) != nullptr;
+        return left;
+    };
     for (const Case& c : cases) {
         OpenGLReport bindings(c.report, c.recordError);
         std::ostringstream diagnostics;
@@ -336,7 +379,39 @@ TEST(WindowTest, OpenGLReportsAreCheckedAfterTheContextIsMade) {
         }
         EXPECT_EQ(diagnostics.str(), c.diagnostics) << c.name;
         EXPECT_EQ(raised, c.raised) << c.name;
+        EXPECT_EQ(windowsLeft(), 0) << c.name;
     }
+}
+
+TEST(WindowTest, AfterCloseEveryCommandAndDrawIsHarmless) {
+    SKIP_WITHOUT_DISPLAY();
+    auto window = openWindow(64, 64);
+    auto shape = std::make_optional(rendering::RectangleShape::create(rendering::Texture::white(), {1, 1}, {8, 8}));
+    auto batch = std::make_optional<rendering::SpriteBatch>();
+    auto frame = [&] {
+        window->clear(0, 0, 1);
+        window->draw(*shape, nullptr);
+        batch->begin(rendering::Texture::white());
+        batch->drawRectangle(platform::vec2{2, 2}, platform::vec2{4, 4}, platform::vec4{1, 0, 0, 1});
+        batch->end();
+        window->draw(*batch, rendering::SpriteBatch::spriteShader());
+        window->display(nullptr);
+    };
+    frame();
+    window->close();
+    EXPECT_FALSE(window->open());
+    // The last frame of the loop, then whatever the game still calls; with
+    // EGL the OpenGL library would be gone by now unless it is held.
+    frame();
+    window->width(100);
+    window->resize(32, 32);
+    window->title("closed");
+    EXPECT_EQ(window->title(), "");
+    EXPECT_EQ((std::array{window->width(), window->height(), window->x()}), (std::array{0, 0, 0}));
+    window->setIcon(rendering::Bitmap(16, 16, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000));
+    window->close();
+    batch.reset();
+    shape.reset();
 }
 
 // Runs the probe program with `environment` added; its standard error and status.
@@ -368,10 +443,30 @@ TEST(WindowTest, StartUpOnAnOpenGL31ContextFails) {
     EXPECT_EQ(run.diagnostics.find("OpenGL failed"), std::string::npos) << run.diagnostics;
 }
 
-TEST(WindowTest, StartUpOnTheDefaultContextSucceeds) {
+TEST(WindowTest, StartUpDrawAndCloseEndCleanly) {
     SKIP_WITHOUT_DISPLAY();
-    ProbeRun run = runProbe("");
-    EXPECT_EQ(run.status, 0) << run.diagnostics;
+    struct Case {
+        const char* environment;
+        int status;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {"", 0, nullptr},
+        // Closing the only window let SDL unload its OpenGL library under the frame still running.
+        {"SDL_VIDEO_X11_FORCE_EGL=1", 0, nullptr},
+        // No display: SDL's offscreen driver would show the game to nobody, for ever.
+        {"env -u DISPLAY", 1, ": Couldn't create window!\n"},
+        {"env -u DISPLAY SDL_VIDEODRIVER=dummy", 1, ": Couldn't create window!\n"},
+        // Asked for by name, it serves.
+        {"env -u DISPLAY SDL_VIDEODRIVER=offscreen", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        ProbeRun run = runProbe(c.environment);
+        EXPECT_EQ(run.status, c.status) << c.environment << "\n" << run.diagnostics;
+        if (c.raised) {
+            EXPECT_NE(run.diagnostics.find(c.raised), std::string::npos) << c.environment << "\n" << run.diagnostics;
+        }
+    }
 }
 
 } // namespace

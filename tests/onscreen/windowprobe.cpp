@@ -1,9 +1,15 @@
 // A small application on the engine, run by the on-screen tests as a process
 // of its own:
-//   windowprobe start  opens the window the way the game does and closes it;
-//                      a start-up failure is reported and gives status 1.
+//   windowprobe start  opens the window the way the game does, draws a shape
+//                      and a sprite batch, and closes it in its first update;
+//                      the frame goes on after the close, and the shape and
+//                      the batch are released after the loop. A start-up
+//                      failure is reported and gives status 1.
 //   windowprobe keys   prints one line per key event and the keyboard state
 //                      of "x" after it, and closes the window on releasing "q".
+#include "source/vexa/rendering/rectangleshape.h"
+#include "source/vexa/rendering/spritebatch.h"
+#include "source/vexa/rendering/texture.h"
 #include "source/vexa/toolkit/game.h"
 #include "source/vexa/toolkit/input/keyboard.h"
 
@@ -12,6 +18,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -30,6 +37,8 @@ public:
         maxFPS() = 120;
     }
     void load() override {
+        _shape = vexa::rendering::RectangleShape::create(vexa::rendering::Texture::white(), {10, 10}, {20, 20});
+        _batch.emplace();
         if (_keys) {
             std::printf("ready\n");
             std::fflush(stdout);
@@ -39,7 +48,14 @@ public:
         if (!_keys)
             window()->close();
     }
-    void draw() override { window()->clear(0.1f, 0.2f, 0.3f); }
+    void draw() override {
+        window()->clear(0.1f, 0.2f, 0.3f);
+        window()->draw(*_shape, nullptr);
+        _batch->begin(vexa::rendering::Texture::white());
+        _batch->drawRectangle(platform::vec2{40, 40}, platform::vec2{20, 20}, platform::vec4{1, 0, 0, 1});
+        _batch->end();
+        window()->draw(*_batch, vexa::rendering::SpriteBatch::spriteShader());
+    }
     void onEvent(WindowEvent event) override {
         Game::onEvent(event);
         auto type = event.eventType();
@@ -54,6 +70,8 @@ public:
 
 private:
     bool _keys;
+    std::optional<vexa::rendering::RectangleShape> _shape;
+    std::optional<vexa::rendering::SpriteBatch> _batch;
 };
 
 } // namespace

@@ -3,41 +3,25 @@
 #include <SDL2/SDL_error.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace vexa::audio {
 
 Music::Music(const std::string& path) : _handle(Mix_LoadMUS(path.c_str())) {}
 
-Music::~Music() { dispose(); }
-
-Music::Music(Music&& other) noexcept : _handle(std::exchange(other._handle, nullptr)) {}
-
-Music& Music::operator=(Music&& other) noexcept {
-    if (this != &other) {
-        dispose();
-        _handle = std::exchange(other._handle, nullptr);
-    }
-    return *this;
-}
-
-void Music::dispose() {
-    if (!valid())
-        return;
+void Music::release(Mix_Music* handle) {
     stop();
-    Mix_FreeMusic(_handle);
-    _handle = nullptr;
+    Mix_FreeMusic(handle);
 }
 
-bool Music::play(int loops) { return Mix_PlayMusic(_handle, loops) == 0; }
+bool Music::play(int loops) { return Mix_PlayMusic(_handle.get(), loops) == 0; }
 
-bool Music::fadeIn(int ms, int loops) { return Mix_FadeInMusic(_handle, loops, ms) == 0; }
+bool Music::fadeIn(int ms, int loops) { return Mix_FadeInMusic(_handle.get(), loops, ms) == 0; }
 
 bool Music::fadeIn(int ms, int loops, double position) {
-    return Mix_FadeInMusicPos(_handle, loops, ms, position) == 0;
+    return Mix_FadeInMusicPos(_handle.get(), loops, ms, position) == 0;
 }
 
-MusicType Music::type() const { return MusicType(std::uint8_t(Mix_GetMusicType(_handle))); }
+MusicType Music::type() const { return MusicType(std::uint8_t(Mix_GetMusicType(_handle.get()))); }
 
 bool Music::load() { return Mix_OpenAudio(44100, 0x8010, 2, 4096) == 0; }
 

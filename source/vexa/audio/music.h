@@ -3,6 +3,8 @@
 #include "source/vexa/core/idisposable.h"
 #include "source/vexa/core/iverifiable.h"
 
+#include "platform/uniquehandle.h"
+
 #include <SDL2/SDL_mixer.h>
 
 #include <cstdint>
@@ -38,18 +40,13 @@ public:
     explicit Music(const std::string& path);
     // Takes ownership of `handle` (may be null).
     explicit Music(Mix_Music* handle) : _handle(handle) {}
-    ~Music() override;
-    Music(Music&& other) noexcept;
-    Music& operator=(Music&& other) noexcept;
-    Music(const Music&) = delete;
-    Music& operator=(const Music&) = delete;
 
     static Music fromMusic(Mix_Music* handle) { return Music(handle); }
 
-    Mix_Music* handle() const { return _handle; }
-    bool valid() const override { return _handle != nullptr; }
+    Mix_Music* handle() const { return _handle.get(); }
+    bool valid() const override { return _handle.valid(); }
     // Rewinds whatever music plays, then frees this stream; a second call does nothing.
-    void dispose() override;
+    void dispose() override { _handle.dispose(); }
 
     // `loops` as SDL_mixer counts them: 1 plays once, -1 without end.
     bool play(int loops);
@@ -79,7 +76,9 @@ public:
     static FadingStatus fadingStatus();
 
 private:
-    Mix_Music* _handle = nullptr;
+    static void release(Mix_Music* handle);
+
+    platform::UniqueHandle<Mix_Music*, release> _handle;
 };
 
 } // namespace vexa::audio

@@ -3,41 +3,25 @@
 #include <SDL2/SDL_error.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace vexa::audio {
 
 Sound::Sound(const std::string& path) : _handle(Mix_LoadWAV(path.c_str())) {}
 
-Sound::~Sound() { dispose(); }
-
-Sound::Sound(Sound&& other) noexcept : _handle(std::exchange(other._handle, nullptr)) {}
-
-Sound& Sound::operator=(Sound&& other) noexcept {
-    if (this != &other) {
-        dispose();
-        _handle = std::exchange(other._handle, nullptr);
-    }
-    return *this;
-}
-
 std::string Sound::error() { return SDL_GetError(); }
 
-void Sound::dispose() {
-    if (!valid())
-        return;
+void Sound::release(Mix_Chunk* chunk) {
     // A chunk must not be freed while a channel still plays it.
     stop(-1);
-    Mix_FreeChunk(_handle);
-    _handle = nullptr;
+    Mix_FreeChunk(chunk);
 }
 
 int Sound::play(int loops, int channel, int maxTicks) {
-    return Mix_PlayChannelTimed(channel, _handle, loops, maxTicks);
+    return Mix_PlayChannelTimed(channel, _handle.get(), loops, maxTicks);
 }
 
 int Sound::fadeIn(int ms, int loops, int channel, int maxTicks) {
-    return Mix_FadeInChannelTimed(channel, _handle, loops, ms, maxTicks);
+    return Mix_FadeInChannelTimed(channel, _handle.get(), loops, ms, maxTicks);
 }
 
 void Sound::stop(int channel) { Mix_HaltChannel(channel); }

@@ -4,6 +4,8 @@
 #include "source/vexa/core/idisposable.h"
 #include "source/vexa/core/iverifiable.h"
 
+#include "platform/uniquehandle.h"
+
 #include <SDL2/SDL_mixer.h>
 
 #include <string>
@@ -19,19 +21,14 @@ public:
     explicit Sound(const std::string& path);
     // Takes ownership of `chunk` (may be null).
     explicit Sound(Mix_Chunk* chunk) : _handle(chunk) {}
-    ~Sound() override;
-    Sound(Sound&& other) noexcept;
-    Sound& operator=(Sound&& other) noexcept;
-    Sound(const Sound&) = delete;
-    Sound& operator=(const Sound&) = delete;
 
     static Sound fromChunk(Mix_Chunk* chunk) { return Sound(chunk); }
     static std::string error();
 
-    Mix_Chunk* handle() const { return _handle; }
-    bool valid() const override { return _handle != nullptr; }
+    Mix_Chunk* handle() const { return _handle.get(); }
+    bool valid() const override { return _handle.valid(); }
     // Halts every channel, not only those playing this sample, then frees it.
-    void dispose() override;
+    void dispose() override { _handle.dispose(); }
 
     // The channel used, or -1.
     int play(int loops, int channel, int maxTicks);
@@ -50,7 +47,9 @@ public:
     static FadingStatus fadingStatus(int channel);
 
 private:
-    Mix_Chunk* _handle = nullptr;
+    static void release(Mix_Chunk* chunk);
+
+    platform::UniqueHandle<Mix_Chunk*, release> _handle;
 };
 
 } // namespace vexa::audio

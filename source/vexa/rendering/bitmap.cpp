@@ -27,18 +27,6 @@ Bitmap::Bitmap(int width, int height, int depth, std::uint32_t redChannel, std::
                std::uint32_t blueChannel, std::uint32_t alphaChannel)
     : _handle(SDL_CreateRGBSurface(0, width, height, depth, redChannel, greenChannel, blueChannel, alphaChannel)) {}
 
-Bitmap::~Bitmap() { dispose(); }
-
-Bitmap::Bitmap(Bitmap&& other) noexcept : _handle(std::exchange(other._handle, nullptr)) {}
-
-Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
-    if (this != &other) {
-        dispose();
-        _handle = std::exchange(other._handle, nullptr);
-    }
-    return *this;
-}
-
 namespace {
 
 struct PictureSize {
@@ -114,59 +102,53 @@ Bitmap Bitmap::load(const std::string& file, int largestSide) {
     return bitmap;
 }
 
-void Bitmap::dispose() {
-    if (!valid())
-        return;
-    SDL_FreeSurface(_handle);
-    _handle = nullptr;
-}
-
 // An invalid bitmap has nothing to write: SDL would empty the file before finding that out.
 void Bitmap::save(const std::string& file) const {
     if (valid())
-        SDL_SaveBMP(_handle, file.c_str());
+        SDL_SaveBMP(surface(), file.c_str());
 }
 
-Bitmap Bitmap::convert(const SDL_PixelFormat* format) const { return Bitmap(SDL_ConvertSurface(_handle, format, 0)); }
+Bitmap Bitmap::convert(const SDL_PixelFormat* format) const { return Bitmap(SDL_ConvertSurface(surface(), format, 0)); }
 
 std::uint32_t Bitmap::mapRGB(Color color) const {
-    return valid() ? SDL_MapRGB(_handle->format, color._r, color._g, color._b) : 0;
+    return valid() ? SDL_MapRGB(surface()->format, color._r, color._g, color._b) : 0;
 }
 
 std::uint32_t Bitmap::mapRGBA(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const {
-    return valid() ? SDL_MapRGBA(_handle->format, r, g, b, a) : 0;
+    return valid() ? SDL_MapRGBA(surface()->format, r, g, b, a) : 0;
 }
 
 void Bitmap::fill(Color color) {
     if (valid())
-        SDL_FillRect(_handle, nullptr, mapRGB(color));
+        SDL_FillRect(surface(), nullptr, mapRGB(color));
 }
 
 void Bitmap::fill(int x, int y, int width, int height, Color color) {
     if (!valid())
         return;
     SDL_Rect area{x, y, width, height};
-    SDL_FillRect(_handle, &area, mapRGB(color));
+    SDL_FillRect(surface(), &area, mapRGB(color));
 }
 
 std::uint32_t* Bitmap::word(int x, int y) const {
-    if (!_handle || _handle->format->BytesPerPixel != 4 || x < 0 || y < 0 || x >= _handle->w || y >= _handle->h)
+    const SDL_Surface* pixels = surface();
+    if (!pixels || pixels->format->BytesPerPixel != 4 || x < 0 || y < 0 || x >= pixels->w || y >= pixels->h)
         return nullptr;
-    auto* row = static_cast<std::uint8_t*>(_handle->pixels) + size_t(y) * size_t(_handle->pitch);
+    auto* row = static_cast<std::uint8_t*>(pixels->pixels) + size_t(y) * size_t(pixels->pitch);
     return reinterpret_cast<std::uint32_t*>(row) + x;
 }
 
 Color Bitmap::getPixel(int x, int y) const {
     Color color;
     if (const std::uint32_t* pixel = word(x, y))
-        SDL_GetRGB(*pixel, _handle->format, &color._r, &color._g, &color._b);
+        SDL_GetRGB(*pixel, surface()->format, &color._r, &color._g, &color._b);
     return color;
 }
 
 std::array<std::uint8_t, 4> Bitmap::getPixelRGBA(int x, int y) const {
     std::array<std::uint8_t, 4> rgba{};
     if (const std::uint32_t* pixel = word(x, y))
-        SDL_GetRGBA(*pixel, _handle->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+        SDL_GetRGBA(*pixel, surface()->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
     return rgba;
 }
 

@@ -4,6 +4,8 @@
 #include "source/vexa/core/iverifiable.h"
 #include "source/vexa/rendering/color.h"
 
+#include "platform/uniquehandle.h"
+
 #include <SDL2/SDL_surface.h>
 
 #include <array>
@@ -25,11 +27,6 @@ public:
     // A new surface of its own.
     Bitmap(int width, int height, int depth, std::uint32_t redChannel, std::uint32_t greenChannel,
            std::uint32_t blueChannel, std::uint32_t alphaChannel);
-    ~Bitmap() override;
-    Bitmap(Bitmap&& other) noexcept;
-    Bitmap& operator=(Bitmap&& other) noexcept;
-    Bitmap(const Bitmap&) = delete;
-    Bitmap& operator=(const Bitmap&) = delete;
 
     // Loads an image file through SDL2_image; raises SDL's error text. Refuses,
     // naming the file, anything but a regular file, a picture with more pixels
@@ -38,12 +35,12 @@ public:
     static Bitmap load(const std::string& file, int largestSide = 0);
     static Bitmap fromSurface(SDL_Surface* surface) { return Bitmap(surface); }
 
-    SDL_Surface* surface() const { return _handle; }
-    bool valid() const override { return _handle != nullptr; }
-    int width() const { return _handle ? _handle->w : 0; }
-    int height() const { return _handle ? _handle->h : 0; }
+    SDL_Surface* surface() const { return _handle.get(); }
+    bool valid() const override { return _handle.valid(); }
+    int width() const { return valid() ? surface()->w : 0; }
+    int height() const { return valid() ? surface()->h : 0; }
 
-    void dispose() override;
+    void dispose() override { _handle.dispose(); }
     // Writes a BMP file; failures are not reported. An invalid bitmap leaves
     // the file as it was.
     void save(const std::string& file) const;
@@ -67,7 +64,7 @@ public:
 private:
     std::uint32_t* word(int x, int y) const;
 
-    SDL_Surface* _handle = nullptr;
+    platform::UniqueHandle<SDL_Surface*, SDL_FreeSurface> _handle;
 };
 
 } // namespace vexa::rendering

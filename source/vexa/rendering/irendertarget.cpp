@@ -15,22 +15,28 @@ namespace vexa::rendering {
 using namespace gl;
 
 void IRenderTarget::clear(float r, float g, float b) {
+    if (!canDraw())
+        return;
     bind();
     glClearColor(r, g, b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void IRenderTarget::draw(IDrawable& drawable, ShaderProgram* shader) {
+    if (!canDraw())
+        return;
     bind();
     drawable.draw(*this, shader);
 }
 
 void IRenderTarget::draw(const Mesh& mesh, ShaderProgram* shader) {
-    platform::invariant(mesh.renderable.has_value(), "Mesh not valid!");
+    platform::invariant(mesh.valid(), "Mesh not valid!");
     draw(*mesh.renderable, shader);
 }
 
 void IRenderTarget::draw(const RenderableMesh& mesh, ShaderProgram* shader) {
+    if (!canDraw())
+        return;
     bind();
     if (!shader)
         shader = ShaderProgram::defaultShader();

@@ -21,6 +21,9 @@ public:
     virtual void create(int width, int height) = 0;
     // The texture that holds the target's picture.
     virtual Texture& texture() = 0;
+    // False once there is nothing left to draw into (a closed window): the
+    // clear and draw calls below then do nothing at all.
+    virtual bool canDraw() const { return true; }
 
     // Binds, then clears the colour buffer only to (r, g, b, 1).
     void clear(float r, float g, float b);

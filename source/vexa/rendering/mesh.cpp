@@ -2,7 +2,6 @@
 
 #include "source/vexa/rendering/opengl.h"
 
-#include <utility>
 
 namespace vexa::rendering {
 
@@ -19,24 +18,6 @@ std::uint32_t RenderableMesh::indexStride() const {
     }
 }
 
-Mesh::~Mesh() { dispose(); }
-
-Mesh::Mesh(Mesh&& other) noexcept { *this = std::move(other); }
-
-Mesh& Mesh::operator=(Mesh&& other) noexcept {
-    if (this != &other) {
-        dispose();
-        renderable = std::exchange(other.renderable, std::nullopt);
-        vao = std::exchange(other.vao, 0);
-        vbo = std::exchange(other.vbo, {});
-        _vertices = std::move(other._vertices);
-        _normals = std::move(other._normals);
-        _texCoords = std::move(other._texCoords);
-        _indices = std::move(other._indices);
-    }
-    return *this;
-}
-
 void Mesh::addVertices(const std::vector<platform::vec3>& vertices) {
     _vertices.insert(_vertices.end(), vertices.begin(), vertices.end());
 }
@@ -50,37 +31,37 @@ void Mesh::addTexCoords(const std::vector<platform::vec2>& texCoords) {
 }
 
 void Mesh::dispose() {
-    if (!valid())
-        return;
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(GLsizei(vbo.size()), vbo.data());
+    vao.dispose();
+    for (BufferName& buffer : vbo)
+        buffer.dispose();
     renderable.reset();
 }
 
 void Mesh::create() {
     static_assert(sizeof(platform::vec3) == 12 && sizeof(platform::vec2) == 8);
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(GLsizei(vbo.size()), vbo.data());
+    vao = generate<VertexArrayName>(glGenVertexArrays);
+    glBindVertexArray(vao.get());
+    for (BufferName& buffer : vbo)
+        buffer = generate<BufferName>(glGenBuffers);
 
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[0]);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo[0].get());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_vertices.size() * sizeof(platform::vec3)), _vertices.data(),
                  GL_STATIC_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(0);
 
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[1]);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo[1].get());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_texCoords.size() * sizeof(platform::vec2)), _texCoords.data(),
                  GL_STATIC_DRAW);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glEnableVertexAttribArray(1);
 
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo[2]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo[2].get());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_indices.size() * sizeof(std::uint32_t)), _indices.data(),
                  GL_STATIC_DRAW);
 
     glBindVertexArray(0);
-    renderable = RenderableMesh(vao, std::uint32_t(_indices.size()), true);
+    renderable = RenderableMesh(vao.get(), std::uint32_t(_indices.size()), true);
 }
 
 } // namespace vexa::rendering

@@ -2,6 +2,7 @@
 
 #include "source/vexa/core/idisposable.h"
 #include "source/vexa/core/iverifiable.h"
+#include "source/vexa/rendering/globjects.h"
 #include "platform/linalg.h"
 
 #include <array>
@@ -36,16 +37,12 @@ struct RenderableMesh {
 class Mesh : public core::IDisposable, public core::IVerifiable {
 public:
     Mesh() = default;
-    ~Mesh() override;
-    Mesh(Mesh&& other) noexcept;
-    Mesh& operator=(Mesh&& other) noexcept;
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
 
     const std::vector<platform::vec3>& vertices() const { return _vertices; }
     const std::vector<std::uint32_t>& indices() const { return _indices; }
     const std::vector<platform::vec2>& texCoords() const { return _texCoords; }
-    bool valid() const override { return renderable.has_value(); }
+    // Made by `create`, gone after `dispose` or once moved out.
+    bool valid() const override { return vao.valid(); }
 
     void addVertex(platform::vec3 vertex) { _vertices.push_back(vertex); }
     void addVertices(const std::vector<platform::vec3>& vertices);
@@ -60,8 +57,8 @@ public:
     void create();
 
     std::optional<RenderableMesh> renderable;
-    std::uint32_t vao = 0;
-    std::array<std::uint32_t, 3> vbo{}; // positions, texture coordinates, indices
+    gl::VertexArrayName vao;
+    std::array<gl::BufferName, 3> vbo; // positions, texture coordinates, indices
 
 private:
     std::vector<platform::vec3> _vertices;

@@ -1,4 +1,5 @@
 #include "source/vexa/rendering/opengl.h"
+#include "source/vexa/rendering/globjects.h"
 
 #include "source/vexa/core/loaderrors.h"
 
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace vexa::gl {
 
@@ -127,5 +129,23 @@ std::string infoLog(GLuint object, void (*getParameter)(GLuint, GLenum, GLint*),
     getLog(object, GLsizei(log.size()), &written, log.data());
     return std::string(log.data(), size_t(written));
 }
+
+static_assert(std::is_same_v<GLuint, unsigned> && std::is_same_v<GLsizei, int>, "globjects.h spells them out");
+
+namespace {
+
+template <class Delete>
+void deleteOne(Delete entry, GLuint name) {
+    if (entry)
+        entry(1, &name);
+}
+
+} // namespace
+
+void deleteTexture(GLuint name) { deleteOne(glDeleteTextures, name); }
+void deleteFramebuffer(GLuint name) { deleteOne(glDeleteFramebuffers, name); }
+void deleteRenderbuffer(GLuint name) { deleteOne(glDeleteRenderbuffers, name); }
+void deleteVertexArray(GLuint name) { deleteOne(glDeleteVertexArrays, name); }
+void deleteBuffer(GLuint name) { deleteOne(glDeleteBuffers, name); }
 
 } // namespace vexa::gl

@@ -5,6 +5,7 @@
 #include "source/vexa/rendering/texture.h"
 
 #include "platform/failure.h"
+#include "platform/scopeguard.h"
 
 namespace vexa::rendering {
 
@@ -50,15 +51,10 @@ void RectangleShape::draw(IRenderTarget& target, ShaderProgram* shader) {
     platform::invariant(valid(), "Mesh not valid!");
     matrixStack.push();
     matrixStack.set(matrixStack.top() * transform());
+    platform::ScopeGuard pop([] { matrixStack.pop(); });
     if (_texture)
         _texture->bind(0);
-    try {
-        target.draw(*_mesh, shader);
-    } catch (...) {
-        matrixStack.pop();
-        throw;
-    }
-    matrixStack.pop();
+    target.draw(*_mesh, shader);
 }
 
 void RectangleShape::dispose() {

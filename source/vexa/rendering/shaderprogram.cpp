@@ -7,12 +7,13 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace vexa::rendering {
 
 using namespace gl;
 
-thread_local std::unique_ptr<ShaderProgram> ShaderProgram::_defaultShader;
+thread_local ShaderProgram* ShaderProgram::_defaultShader = nullptr;
 
 const char* const ShaderProgram::defaultVertexSource = "#version 330\n"
                                                        "layout(location = 0) in vec3 in_position;\n"
@@ -119,8 +120,13 @@ void ShaderProgram::buildTextured(const char* vertexSource, const char* fragment
 
 void ShaderProgram::load() {
     // Recorded before its stages compile: a failure leaves the thread with this program.
-    _defaultShader = std::make_unique<ShaderProgram>();
+    _defaultShader = keep(std::make_unique<ShaderProgram>());
     _defaultShader->buildTextured(defaultVertexSource, defaultFragmentSource);
+}
+
+ShaderProgram* ShaderProgram::keep(std::unique_ptr<ShaderProgram> program) {
+    static thread_local std::vector<std::unique_ptr<ShaderProgram>> kept;
+    return kept.emplace_back(std::move(program)).get();
 }
 
 namespace {

@@ -51,9 +51,15 @@ public:
 
     // Builds the calling thread's default program: texture unit 0 untinted,
     // with "tex", "transform" and "projection" registered; leaves it bound.
+    // A program it replaces lives on: pointers taken from `defaultShader`
+    // stay good.
     static void load();
     // The calling thread's default program; null until `load` ran on it.
-    static ShaderProgram* defaultShader() { return _defaultShader.get(); }
+    static ShaderProgram* defaultShader() { return _defaultShader; }
+
+    // Keeps `program` for the rest of the thread's life, as every per-thread
+    // program is: none is ever released, so a pointer to one never dangles.
+    static ShaderProgram* keep(std::unique_ptr<ShaderProgram> program);
 
     // A program from a vertex and a fragment source file.
     static std::unique_ptr<ShaderProgram> fromVertexFragmentFiles(const std::string& vertex,
@@ -68,7 +74,7 @@ private:
     unsigned _program = 0;
     std::unordered_map<std::string, int> _properties;
 
-    static thread_local std::unique_ptr<ShaderProgram> _defaultShader;
+    static thread_local ShaderProgram* _defaultShader;
 };
 
 } // namespace vexa::rendering

@@ -2,7 +2,7 @@
 
 namespace vexa::rendering {
 
-thread_local std::unique_ptr<ShaderProgram> SpriteBatchBase::_spriteShader;
+thread_local ShaderProgram* SpriteBatchBase::_spriteShader = nullptr;
 
 const char* const SpriteBatchBase::vertexSource = "#version 330\n"
                                                   "layout(location = 0) in vec3 in_position;\n"
@@ -39,7 +39,7 @@ const char* const SpriteBatchBase::fragmentSource = "#version 330\n"
 void SpriteBatchBase::load() {
     // Recorded before its stages compile: a stage that fails leaves the thread
     // with this program, and later batches do not build it again.
-    _spriteShader = std::make_unique<ShaderProgram>();
+    _spriteShader = ShaderProgram::keep(std::make_unique<ShaderProgram>());
     _spriteShader->buildTextured(vertexSource, fragmentSource);
 }
 

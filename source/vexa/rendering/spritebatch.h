@@ -53,10 +53,11 @@ public:
         platform::vec4 color;    // multiplies the texture sample
     };
 
-    // Builds the sprite program and makes it the thread's, unconditionally.
+    // Builds the sprite program and makes it the thread's, unconditionally;
+    // the one it replaces lives on (ShaderProgram::keep).
     static void load();
     // The calling thread's sprite program; null until a batch is made or `load` runs.
-    static ShaderProgram* spriteShader() { return _spriteShader.get(); }
+    static ShaderProgram* spriteShader() { return _spriteShader; }
 
     static const char* const vertexSource;
     static const char* const fragmentSource;
@@ -64,7 +65,7 @@ public:
 protected:
     [[noreturn]] static void notRunning();
 
-    static thread_local std::unique_ptr<ShaderProgram> _spriteShader;
+    static thread_local ShaderProgram* _spriteShader;
 };
 
 static_assert(sizeof(SpriteBatchBase::Vertex) == 32);

@@ -4,6 +4,7 @@
 #include "source/vexa/rendering/opengl.h"
 
 #include "platform/failure.h"
+#include "platform/scopeguard.h"
 
 #include <SDL2/SDL_error.h>
 
@@ -38,27 +39,6 @@ int largestTextureSide() {
     return side;
 }
 
-Texture::~Texture() { dispose(); }
-
-Texture::Texture(Texture&& other) noexcept { *this = std::move(other); }
-
-Texture& Texture::operator=(Texture&& other) noexcept {
-    if (this != &other) {
-        dispose();
-        enableMipMaps = other.enableMipMaps;
-        minFilter = other.minFilter;
-        magFilter = other.magFilter;
-        wrapX = other.wrapX;
-        wrapY = other.wrapY;
-        inMode = other.inMode;
-        mode = other.mode;
-        _id = std::exchange(other._id, 0);
-        _width = std::exchange(other._width, 0);
-        _height = std::exchange(other._height, 0);
-    }
-    return *this;
-}
-
 void Texture::create(unsigned width, unsigned height, PixelData pixels) {
     create(width, height, int(GL_RGBA), pixels);
 }
@@ -85,9 +65,12 @@ void Texture::recreate(unsigned width, unsigned height, int internal, int format
 
 void Texture::upload(Target target, unsigned width, unsigned height, int internal, int format, PixelData pixels,
                      int type) {
+    // Before any window bound OpenGL there is no entry point to call, and no error to read either.
+    if (!glTexImage2D)
+        platform::raise("OpenGL ErrorCode 0: no OpenGL context (no window has been made)");
     if (target == Target::NewObject) {
-        glGenTextures(1, &_id);
-        glBindTexture(GL_TEXTURE_2D, _id);
+        _name = generate<TextureName>(glGenTextures);
+        glBindTexture(GL_TEXTURE_2D, id());
     } else {
         bind(0);
     }
@@ -98,7 +81,7 @@ void Texture::upload(Target target, unsigned width, unsigned height, int interna
     mode = format;
     _width = width;
     _height = height;
-    if (_id == 0)
+    if (!valid())
         platform::raise("OpenGL ErrorCode " + std::to_string(glGetError()));
 }
 
@@ -117,7 +100,7 @@ void Texture::applyParameters() {
 
 void Texture::bind(unsigned unit) const {
     glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, _id);
+    glBindTexture(GL_TEXTURE_2D, id());
 }
 
 namespace {
@@ -175,17 +158,13 @@ void Texture::uploadBitmap(Target target, const Bitmap& bitmap, const std::strin
         platform::raise(name + " is invalid!");
     SDL_Surface* surface = bitmap.surface();
     bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    try {
-        UploadPixels pixels(surface, name);
-        upload(target, unsigned(surface->w), unsigned(surface->h), pixels.format(), pixels.format(), pixels.pixels(),
-               int(GL_UNSIGNED_BYTE));
-    } catch (...) {
+    platform::ScopeGuard unlock([&] {
         if (locked)
             SDL_UnlockSurface(surface);
-        throw;
-    }
-    if (locked)
-        SDL_UnlockSurface(surface);
+    });
+    UploadPixels pixels(surface, name);
+    upload(target, unsigned(surface->w), unsigned(surface->h), pixels.format(), pixels.format(), pixels.pixels(),
+           int(GL_UNSIGNED_BYTE));
 }
 
 void Texture::fromBitmap(const Bitmap& bitmap, const std::string& name) {
@@ -202,14 +181,6 @@ void Texture::resize(unsigned width, unsigned height, PixelData pixels) {
                  pixels.empty() ? nullptr : pixels.data());
     _width = width;
     _height = height;
-}
-
-void Texture::dispose() {
-    if (!valid())
-        return;
-    if (glDeleteTextures)
-        glDeleteTextures(1, &_id);
-    _id = 0;
 }
 
 void Texture::load() {

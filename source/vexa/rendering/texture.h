@@ -2,6 +2,7 @@
 
 #include "source/vexa/core/idisposable.h"
 #include "source/vexa/core/iverifiable.h"
+#include "source/vexa/rendering/globjects.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,17 +49,13 @@ public:
     // naming the file, before its pixels are decoded.
     Texture(const std::string& file, TextureFilterMode min, TextureFilterMode mag, TextureClampMode wrapX,
             TextureClampMode wrapY);
-    ~Texture() override;
-    Texture(Texture&& other) noexcept;
-    Texture& operator=(Texture&& other) noexcept;
-    Texture(const Texture&) = delete;
-    Texture& operator=(const Texture&) = delete;
 
-    unsigned id() const { return _id; }
+    unsigned id() const { return _name.get(); }
     unsigned width() const { return _width; }
     unsigned height() const { return _height; }
 
-    // RGBA.
+    // RGBA. Each upload raises "OpenGL ErrorCode " and the error when no
+    // texture name was had, also before any window bound OpenGL.
     void create(unsigned width, unsigned height, PixelData pixels);
     void recreate(unsigned width, unsigned height, PixelData pixels);
     // Internal and data format `mode`, unsigned bytes.
@@ -81,8 +78,8 @@ public:
     // Redefines level 0 with the stored formats; parameters are not applied again.
     void resize(unsigned width, unsigned height, PixelData pixels);
 
-    void dispose() override;
-    bool valid() const override { return _id != 0; }
+    void dispose() override { _name.dispose(); }
+    bool valid() const override { return _name.valid(); }
 
     // Builds the calling thread's 1 × 1 opaque white texture.
     static void load();
@@ -104,7 +101,7 @@ private:
     void upload(Target target, unsigned width, unsigned height, int inMode, int mode, PixelData pixels, int type);
     void uploadBitmap(Target target, const Bitmap& bitmap, const std::string& name);
 
-    unsigned _id = 0;
+    gl::TextureName _name;
     unsigned _width = 0;
     unsigned _height = 0;
 

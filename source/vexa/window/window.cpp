@@ -7,14 +7,56 @@
 #include "source/vexa/rendering/shaderprogram.h"
 
 #include "platform/failure.h"
+#include "platform/scopeguard.h"
 
 #include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace vexa::window {
 
 using namespace gl;
 
 thread_local SDL_GLContext Window::glContext = nullptr;
+
+namespace {
+
+// SDL unloads its OpenGL library with the last OpenGL window. Through EGL
+// that unmaps the code every bound entry point points into, and the frame
+// after a close or the release of a mesh would jump into it. One more load
+// for each window, never undone, keeps the library until the process ends.
+void holdOpenGLLibrary() { SDL_GL_LoadLibrary(nullptr); }
+
+// The video drivers that show a window to nobody.
+bool showsNobody(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Whether SDL_VIDEODRIVER (a name, or a list of names separated by commas) names `driver`.
+bool askedForByName(std::string_view driver) {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view asked = hint ? hint : "";
+    while (!asked.empty()) {
+        std::size_t comma = asked.find(',');
+        std::string_view name = asked.substr(0, comma);
+        if (name.size() == driver.size() &&
+            std::equal(name.begin(), name.end(), driver.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return true;
+        asked = comma == std::string_view::npos ? std::string_view() : asked.substr(comma + 1);
+    }
+    return false;
+}
+
+// Without a display SDL falls back to a driver that shows nothing, and the
+// program would run unseen for ever; such a driver serves only when asked for.
+bool canShowWindows() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || !showsNobody(driver) || askedForByName(driver);
+}
+
+} // namespace
 
 Window::Window(int width, int height, const std::string& title, WindowFlags flags)
     : Window(centered, centered, width, height, title, flags) {}
@@ -33,10 +75,13 @@ Window::Window(int x, int y, int width, int height, const std::string& title, Wi
     // Every subsystem but sensors (0x7231).
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC |
              SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
-    _handle = SDL_CreateWindow(title.c_str(), x, y, width, height, std::uint32_t(flags) | SDL_WINDOW_OPENGL);
+    if (!canShowWindows())
+        platform::raise("Couldn't create window!");
+    holdOpenGLLibrary();
+    _handle = Handle(SDL_CreateWindow(title.c_str(), x, y, width, height, std::uint32_t(flags) | SDL_WINDOW_OPENGL));
     if (!valid())
         platform::raise("Couldn't create window!");
-    _id = int(SDL_GetWindowID(_handle));
+    _id = int(SDL_GetWindowID(handle()));
 
     // Set once the window exists and before the context is made.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
@@ -45,11 +90,11 @@ Window::Window(int x, int y, int width, int height, const std::string& title, Wi
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
     // A missing context shows in the OpenGL binding's report.
-    glContext = SDL_GL_CreateContext(_handle);
+    glContext = SDL_GL_CreateContext(handle());
     SDL_GL_SetSwapInterval(0);
 
     bindChecked(bindings.bindOpenGL(), "OpenGL", checkOpenGL);
-    if (SDL_GL_MakeCurrent(_handle, glContext) < 0)
+    if (SDL_GL_MakeCurrent(handle(), glContext) < 0)
         platform::raise(SDL_GetError());
 
     rendering::Texture::supportsAnisotropy = hasExtension("GL_ARB_texture_filter_anisotropic");
@@ -64,7 +109,7 @@ Window::Window(int x, int y, int width, int height, const std::string& title, Wi
     _displayPlane.emplace();
     _displayPlane->size() = {1, 1};
     _displayPlane->create();
-    _displayPlane->texture() = &_texture;
+    _displayPlane->texture() = &texture();
     _postMatrix = platform::orthographic(0, 1, 0, 1, -1, 1);
 }
 
@@ -91,56 +136,48 @@ void Window::quit() {
 void Window::bind() {
     if (_direct || !open())
         return;
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glViewport(0, 0, GLsizei(_texture.width()), GLsizei(_texture.height()));
+    _picture.bind();
 }
 
 void Window::create(int width, int height) {
-    if (!open())
-        return;
-    glGenFramebuffers(1, &_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    _texture = rendering::Texture();
-    _texture.minFilter = _texture.magFilter = int(rendering::TextureFilterMode::Nearest);
-    _texture.create(unsigned(width), unsigned(height), int(GL_RGB), {});
-    glGenRenderbuffers(1, &_drb);
-    glBindRenderbuffer(GL_RENDERBUFFER, _drb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _drb);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture.id(), 0);
-    const GLenum buffers[] = {GL_COLOR_ATTACHMENT0};
-    glDrawBuffers(1, buffers);
-    projectionStack.set(platform::orthographic(0, float(width), float(height), 0, -1, 1));
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        platform::raise("Invalid Framebuffer");
-}
-
-void Window::releasePicture() {
-    if (_fbo)
-        glDeleteFramebuffers(1, &_fbo);
-    if (_drb)
-        glDeleteRenderbuffers(1, &_drb);
-    _fbo = _drb = 0;
-    _texture.dispose();
+    if (open())
+        _picture.create(width, height);
 }
 
 void Window::resize(int width, int height) {
     if (!open())
         return;
-    releasePicture();
-    create(width, height);
-    _displayPlane->texture() = &_texture;
-    projectionStack.set(platform::orthographic(0, float(width), float(height), 0, -1, 1));
+    _picture.resize(width, height);
+    _displayPlane->texture() = &texture();
 }
 
 void Window::display(rendering::ShaderProgram* post) {
     if (!open())
         return;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(_handle, &w, &h);
-    glViewport(0, 0, w, h);
+    SDL_GetWindowSize(handle(), &w, &h);
+    if (!post && w == _picture.width() && h == _picture.height())
+        copyPicture(w, h);
+    else
+        drawPicture(w, h, post);
+    SDL_GL_SwapWindow(handle());
+}
+
+void Window::copyPicture(int width, int height) {
+    // The default program samples the opaque picture texel for pixel at its
+    // own size, so the rectangle would cover the clear colour with exactly
+    // these pixels; a copy gives them at a fraction of a software renderer's
+    // cost for drawing it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _picture.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Window::drawPicture(int width, int height, rendering::ShaderProgram* post) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
     glClearColor(138 / 255.0f, 43 / 255.0f, 226 / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
@@ -149,24 +186,18 @@ void Window::display(rendering::ShaderProgram* post) {
     projectionStack.set(_postMatrix);
     matrixStack.push();
     matrixStack.set(platform::mat4::identity());
-    try {
-        draw(*_displayPlane, post);
-    } catch (...) {
+    platform::ScopeGuard restore([this] {
         matrixStack.pop();
         projectionStack.pop();
         _direct = false;
-        throw;
-    }
-    matrixStack.pop();
-    projectionStack.pop();
-    _direct = false;
-    SDL_GL_SwapWindow(_handle);
+    });
+    draw(*_displayPlane, post);
 }
 
-void Window::title(const std::string& text) { SDL_SetWindowTitle(_handle, text.c_str()); }
+void Window::title(const std::string& text) { SDL_SetWindowTitle(handle(), text.c_str()); }
 
 std::string Window::title() const {
-    const char* text = _handle ? SDL_GetWindowTitle(_handle) : nullptr;
+    const char* text = open() ? SDL_GetWindowTitle(handle()) : nullptr;
     return text ? text : "";
 }
 
@@ -198,66 +229,63 @@ int orUnset(int limit, int unset) { return limit > 0 ? limit : unset; }
 
 void Window::width(int value) {
     int current = height();
-    SDL_SetWindowSize(_handle, value, current);
+    SDL_SetWindowSize(handle(), value, current);
     resize(value, current);
 }
 
-int Window::width() const { return query(_handle, SDL_GetWindowSize).first; }
+int Window::width() const { return query(handle(), SDL_GetWindowSize).first; }
 
 void Window::height(int value) {
     int current = width();
-    SDL_SetWindowSize(_handle, current, value);
+    SDL_SetWindowSize(handle(), current, value);
     resize(current, value);
 }
 
-int Window::height() const { return query(_handle, SDL_GetWindowSize).second; }
+int Window::height() const { return query(handle(), SDL_GetWindowSize).second; }
 
-void Window::maxWidth(int value) { SDL_SetWindowMaximumSize(_handle, value, orUnset(maxHeight(), noMaximum)); }
+void Window::maxWidth(int value) { SDL_SetWindowMaximumSize(handle(), value, orUnset(maxHeight(), noMaximum)); }
 
-int Window::maxWidth() const { return query(_handle, SDL_GetWindowMaximumSize).first; }
+int Window::maxWidth() const { return query(handle(), SDL_GetWindowMaximumSize).first; }
 
-void Window::maxHeight(int value) { SDL_SetWindowMaximumSize(_handle, orUnset(maxWidth(), noMaximum), value); }
+void Window::maxHeight(int value) { SDL_SetWindowMaximumSize(handle(), orUnset(maxWidth(), noMaximum), value); }
 
-int Window::maxHeight() const { return query(_handle, SDL_GetWindowMaximumSize).second; }
+int Window::maxHeight() const { return query(handle(), SDL_GetWindowMaximumSize).second; }
 
-void Window::minWidth(int value) { SDL_SetWindowMinimumSize(_handle, value, orUnset(minHeight(), noMinimum)); }
+void Window::minWidth(int value) { SDL_SetWindowMinimumSize(handle(), value, orUnset(minHeight(), noMinimum)); }
 
-int Window::minWidth() const { return query(_handle, SDL_GetWindowMinimumSize).first; }
+int Window::minWidth() const { return query(handle(), SDL_GetWindowMinimumSize).first; }
 
-void Window::minHeight(int value) { SDL_SetWindowMinimumSize(_handle, orUnset(minWidth(), noMinimum), value); }
+void Window::minHeight(int value) { SDL_SetWindowMinimumSize(handle(), orUnset(minWidth(), noMinimum), value); }
 
-int Window::minHeight() const { return query(_handle, SDL_GetWindowMinimumSize).second; }
+int Window::minHeight() const { return query(handle(), SDL_GetWindowMinimumSize).second; }
 
-void Window::x(int value) { SDL_SetWindowPosition(_handle, value, y()); }
+void Window::x(int value) { SDL_SetWindowPosition(handle(), value, y()); }
 
-int Window::x() const { return query(_handle, SDL_GetWindowPosition).first; }
+int Window::x() const { return query(handle(), SDL_GetWindowPosition).first; }
 
-void Window::y(int value) { SDL_SetWindowPosition(_handle, x(), value); }
+void Window::y(int value) { SDL_SetWindowPosition(handle(), x(), value); }
 
-int Window::y() const { return query(_handle, SDL_GetWindowPosition).second; }
+int Window::y() const { return query(handle(), SDL_GetWindowPosition).second; }
 
-void Window::show() { SDL_ShowWindow(_handle); }
+void Window::show() { SDL_ShowWindow(handle()); }
 
-void Window::hide() { SDL_HideWindow(_handle); }
+void Window::hide() { SDL_HideWindow(handle()); }
 
-void Window::minimize() { SDL_MinimizeWindow(_handle); }
+void Window::minimize() { SDL_MinimizeWindow(handle()); }
 
-void Window::maximize() { SDL_MaximizeWindow(_handle); }
+void Window::maximize() { SDL_MaximizeWindow(handle()); }
 
-void Window::restore() { SDL_RestoreWindow(_handle); }
+void Window::restore() { SDL_RestoreWindow(handle()); }
 
-void Window::focus() { SDL_RaiseWindow(_handle); }
+void Window::focus() { SDL_RaiseWindow(handle()); }
 
-void Window::setIcon(const rendering::Bitmap& icon) { SDL_SetWindowIcon(_handle, icon.surface()); }
+void Window::setIcon(const rendering::Bitmap& icon) { SDL_SetWindowIcon(handle(), icon.surface()); }
 
 void Window::dispose() {
-    releasePicture();
+    _picture.dispose();
     if (_displayPlane)
         _displayPlane->texture() = nullptr;
-    if (valid()) {
-        SDL_DestroyWindow(_handle);
-        _handle = nullptr;
-    }
+    _handle.dispose();
 }
 
 } // namespace vexa::window

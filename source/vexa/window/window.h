@@ -3,6 +3,7 @@
 #include "source/vexa/core/idisposable.h"
 #include "source/vexa/core/iverifiable.h"
 #include "source/vexa/rendering/irendertarget.h"
+#include "source/vexa/rendering/offscreenpicture.h"
 #include "source/vexa/rendering/rectangleshape.h"
 #include "source/vexa/rendering/texture.h"
 #include "source/vexa/window/librarybinding.h"
@@ -10,6 +11,7 @@
 #include "source/vexa/window/windowflags.h"
 
 #include "platform/linalg.h"
+#include "platform/uniquehandle.h"
 
 #include <SDL2/SDL_video.h>
 
@@ -51,12 +53,16 @@ public:
     void quit();
 
     // A closed window has nothing to draw into: `bind`, `create`, `resize`
-    // and `display` then do nothing.
+    // and `display` then do nothing, and so do the clear and draw calls.
     void bind() override;
     void resize(int width, int height) override;
     void create(int width, int height) override;
-    rendering::Texture& texture() override { return _texture; }
-    // Shows the frame through `post`, null meaning the default program.
+    rendering::Texture& texture() override { return _picture.texture(); }
+    bool canDraw() const override { return open(); }
+    // Shows the frame through `post`, null meaning the default program:
+    // the picture drawn as one rectangle over the clear colour, or, with no
+    // `post` and the window at the picture's size, copied as it is, which
+    // shows the same pixels.
     void display(rendering::ShaderProgram* post);
 
     void title(const std::string& text);
@@ -87,26 +93,28 @@ public:
     void setIcon(const rendering::Bitmap& icon);
 
     // Releases the picture, then destroys the native window; the context
-    // survives. A second call releases nothing.
+    // and the OpenGL library survive. A second call releases nothing.
     void dispose() override;
     void close() { dispose(); }
-    bool open() const { return _handle != nullptr; }
-    bool valid() const override { return _handle != nullptr; }
+    bool open() const { return _handle.valid(); }
+    bool valid() const override { return _handle.valid(); }
 
-    SDL_Window* handle() const { return _handle; }
+    SDL_Window* handle() const { return _handle.get(); }
     int id() const { return _id; }
 
     // The context the window made on this thread; never deleted.
     static thread_local SDL_GLContext glContext;
 
 private:
-    void releasePicture();
+    void copyPicture(int width, int height);
+    void drawPicture(int width, int height, rendering::ShaderProgram* post);
 
-    SDL_Window* _handle = nullptr;
+    // First, so that a start-up that raises later releases everything made
+    // after it and then the native window.
+    using Handle = platform::UniqueHandle<SDL_Window*, SDL_DestroyWindow>;
+    Handle _handle;
     int _id = 0;
-    unsigned _fbo = 0;
-    unsigned _drb = 0;
-    rendering::Texture _texture;
+    rendering::OffscreenPicture _picture;
     std::optional<rendering::RectangleShape> _displayPlane;
     bool _direct = false;
     platform::mat4 _postMatrix = platform::orthographic(0, 1, 0, 1, -1, 1);

@@ -242,19 +242,19 @@ TEST_F(RenderTargetTest, MeshUploadsItsListsAndDisposesOnce) {
     mesh.addIndices({0, 1, 2});
     mesh.create();
     ASSERT_TRUE(mesh.valid());
-    EXPECT_EQ(mesh.renderable->bufferID, mesh.vao);
+    EXPECT_EQ(mesh.renderable->bufferID, mesh.vao.get());
     EXPECT_EQ(mesh.renderable->count, 3u);
-    glBindVertexArray(mesh.vao);
+    glBindVertexArray(mesh.vao.get());
     GLint elements = 0;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
-    EXPECT_EQ(GLuint(elements), mesh.vbo[2]);
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo[0]);
+    EXPECT_EQ(GLuint(elements), mesh.vbo[2].get());
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo[0].get());
     GLint size = 0;
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
     EXPECT_EQ(size, 36);
     glBindVertexArray(0);
 
-    GLuint vao = mesh.vao, buffer = mesh.vbo[0];
+    GLuint vao = mesh.vao.get(), buffer = mesh.vbo[0].get();
     mesh.dispose();
     EXPECT_FALSE(mesh.valid());
     EXPECT_FALSE(glIsVertexArray(vao));

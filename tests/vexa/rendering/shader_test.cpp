@@ -1,5 +1,6 @@
 #include "source/vexa/rendering/shader.h"
 #include "source/vexa/rendering/shaderprogram.h"
+#include "source/vexa/rendering/spritebatch.h"
 
 #include "vexa/glcontext.h"
 #include "vexa/raised.h"
@@ -179,4 +180,31 @@ TEST_F(ShaderTest, DefaultProgramIsCurrentWithItsUniformsRegistered) {
     EXPECT_NO_THROW(program->set("projection", platform::mat4::identity()));
     EXPECT_EQ(std::string(ShaderProgram::defaultVertexSource).size(), 262u);
     EXPECT_EQ(std::string(ShaderProgram::defaultFragmentSource).size(), 161u);
+}
+
+TEST_F(ShaderTest, RebuildingAPerThreadProgramKeepsTheOneTakenBefore) {
+    struct Case {
+        const char* name;
+        ShaderProgram* (*current)();
+        void (*rebuild)();
+    };
+    const Case cases[] = {
+        {"default program", ShaderProgram::defaultShader, ShaderProgram::load},
+        {"sprite program", SpriteBatchBase::spriteShader, SpriteBatchBase::load},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.current())
+            c.rebuild();
+        ShaderProgram* before = c.current();
+        GLuint id = before->id();
+        // A second window, or a second load of the sprite program; a freed
+        // program shows here under AddressSanitizer.
+        c.rebuild();
+        ASSERT_NE(c.current(), before);
+        EXPECT_EQ(before->id(), id);
+        EXPECT_TRUE(before->valid());
+        before->bind();
+        EXPECT_NO_THROW(before->set("transform", platform::mat4::identity()));
+    }
 }
