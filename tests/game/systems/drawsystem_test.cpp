@@ -294,7 +294,7 @@ TEST_F(DrawSystemTest, LiveEntitiesDrawInTableOrderAcrossDeathsAndRevivals) {
     auto put = [&] {
         const auto n = game::world.entities.size();
         game::world.putEntity(random() % 2 == 0, PositionComponent{{float(n), 1}},
-                              DisplayComponent{image("e" + std::to_string(n), 4, 4)});
+                              DisplayComponent{image(std::string("e").append(std::to_string(n)), 4, 4)});
     };
     for (int i = 0; i < 200; ++i)
         put();
