@@ -167,10 +167,13 @@ $expected"
 expect_failure_report() {
   local what=$1 message=$2
   [[ "$exit_status" == 1 ]] || fail "$what: exit status $exit_status"
-  head -n 1 "$scratch/err" | grep -qE '^[A-Za-z_:]+@[^ ]+\([0-9]+\)(: .*)?$' || fail "$what: no failure report"
+  # The report's first line; a native library may have written lines before it
+  # (SDL's Wayland probe does when no display is set).
+  local report
+  report=$(grep -m 1 -E '^[A-Za-z_:]+@[^ ]+\([0-9]+\)(: .*)?$' "$scratch/err") || fail "$what: no failure report"
   grep -qxF -- "----------------" "$scratch/err" || fail "$what: no stack trace"
   if [[ -n "$message" ]]; then
-    head -n 1 "$scratch/err" | grep -qF -- "$message" || fail "$what: message is not \"$message\""
+    grep -qF -- "$message" <<<"$report" || fail "$what: message is not \"$message\""
   fi
 }
 
