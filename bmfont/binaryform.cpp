@@ -1,4 +1,4 @@
-#include "binaryform.h"
+#include "bmfont/binaryform.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "font.h"
+#include "bmfont/font.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "parsefnt.h"
+#include "bmfont/parsefnt.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "textform.h"
+#include "bmfont/textform.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "crunch.h"
+#include "crunch/crunch.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 // texture objects get ids and an upload reads every byte that OpenGL would
 // unpack from its pixels, so that a short buffer shows as an overflow.
 
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/rendering/opengl.h"
 
 #include <cstddef>
 #include <cstdint>

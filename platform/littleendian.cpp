@@ -1,4 +1,4 @@
-#include "littleendian.h"
+#include "platform/littleendian.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "numberconversion.h"
+#include "platform/numberconversion.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "workerpool.h"
+#include "platform/workerpool.h"
 
 #include <unistd.h>
 

@@ -5,8 +5,8 @@
 #include "game/playfield.h"
 #include "game/systems/controls.h"
 #include "resources.h"
-#include "source/vexa/audio/music.h"
-#include "source/vexa/core/matrixstack.h"
+#include "vexa/audio/music.h"
+#include "vexa/core/matrixstack.h"
 
 #include "platform/linalg.h"
 

@@ -7,9 +7,9 @@
 #include "game/level.h"
 #include "game/systems/collision.h"
 #include "game/systems/drawsystem.h"
-#include "source/vexa/rendering/rectangleshape.h"
-#include "source/vexa/rendering/texture.h"
-#include "source/vexa/toolkit/game.h"
+#include "vexa/rendering/rectangleshape.h"
+#include "vexa/rendering/texture.h"
+#include "vexa/toolkit/game.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "source/resources.h"
+#include "resources.h"
 
 #include "platform/failure.h"
 

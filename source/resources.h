@@ -2,7 +2,7 @@
 
 // The game's atlas and its sprite table, loaded once and read from then on.
 
-#include "source/vexa/rendering/spritesheet.h"
+#include "vexa/rendering/spritesheet.h"
 
 #include "crunch/crunch.h"
 

@@ -14,7 +14,7 @@
 
 #include "crunch/crunch.h"
 #include "platform/workerpool.h"
-#include "tools/atlas/compactwriter.h"
+#include "tools/crunch/compactwriter.h"
 
 namespace {
 

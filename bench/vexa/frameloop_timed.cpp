@@ -6,8 +6,8 @@
 // loop's. A shared machine sets the floor of the intervals; the sleep loop
 // shows where it lies. Run it under Xvfb with SDL_AUDIODRIVER=dummy:
 //   frameloop_timed [seconds] [cap]
-#include "source/vexa/core/fpslimiter.h"
-#include "source/vexa/toolkit/game.h"
+#include "vexa/core/fpslimiter.h"
+#include "vexa/toolkit/game.h"
 
 #include "platform/failure.h"
 

@@ -2,8 +2,8 @@
 // at a game-like frame and at a full batch, against writing the same bytes
 // with memcpy; and the upload of a full batch. Needs a display (xvfb-run).
 
-#include "source/vexa/rendering/opengl.h"
-#include "source/vexa/rendering/spritebatch.h"
+#include "vexa/rendering/opengl.h"
+#include "vexa/rendering/spritebatch.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>

@@ -8,10 +8,10 @@
 // so a change of load on the machine reaches both. Run it under Xvfb with
 // SDL_AUDIODRIVER=dummy:
 //   spritepeer_timed [seconds per case] [res folder]
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/rendering/spritebatch.h"
-#include "source/vexa/rendering/spritesheet.h"
-#include "source/vexa/window/window.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/rendering/spritebatch.h"
+#include "vexa/rendering/spritesheet.h"
+#include "vexa/window/window.h"
 
 #include "platform/failure.h"
 

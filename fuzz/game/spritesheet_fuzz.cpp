@@ -12,7 +12,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "resources.h"
-#include "tools/atlas/compactwriter.h"
+#include "tools/crunch/compactwriter.h"
 
 #include <SDL2/SDL_image.h>
 

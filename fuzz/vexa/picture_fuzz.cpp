@@ -9,8 +9,8 @@
 #include "fuzz/seedfiles.h"
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "source/vexa/rendering/bitmap.h"
-#include "source/vexa/rendering/texture.h"
+#include "vexa/rendering/bitmap.h"
+#include "vexa/rendering/texture.h"
 
 #include <SDL2/SDL_image.h>
 

@@ -64,6 +64,11 @@ struct CollisionComponent {
         vec2 center{0, 0};   // offset from the entity's position, before rotation
         float radius = 0;    // 0 or less: not used
         std::uint32_t mask = 0;  // the kinds this circle hits
+
+        bool used() const { return radius > 0; }
+        // Where the centre lies for an entity placed by `offset` and
+        // `transform`: centre x transform + offset, the centre a row vector.
+        vec2 placed(const mat2& transform, vec2 offset) const { return center * transform + offset; }
     };
 
     using Callback = std::function<void(WorldEntity& self, WorldEntity& other, vec2 center, bool second)>;

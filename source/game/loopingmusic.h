@@ -4,7 +4,7 @@
 // audio library tells the end of the intro on its own thread; the switch to
 // the loop happens on the main thread, in the next frame's `update`.
 
-#include "source/vexa/audio/music.h"
+#include "vexa/audio/music.h"
 
 #include <atomic>
 #include <optional>

@@ -94,7 +94,7 @@ void WorldClock::setFinished(std::int64_t position, bool finished, double ended)
 }
 
 std::int64_t WorldClock::insertionPoint(double start) const {
-    const std::int64_t r = binarySearch(_events, [start](const History& e) { return e.start - start; });
+    const std::int64_t r = platform::binarySearch(_events, [start](const History& e) { return e.start - start; });
     return r >= 0 ? r : ~r;
 }
 
@@ -451,7 +451,7 @@ void WorldClock::wipe() {
 
 // The position of the record with `entryID` near `startHint`, or 0.
 std::int64_t WorldClock::findPosition(double startHint, std::uint32_t entryID) const {
-    const std::int64_t r = binarySearch(_events, [startHint](const History& e) { return e.start - startHint; });
+    const std::int64_t r = platform::binarySearch(_events, [startHint](const History& e) { return e.start - startHint; });
     const std::int64_t index = r >= 0 ? r : ~r;
     const auto length = static_cast<std::int64_t>(_events.size());
     std::int64_t step = 0;

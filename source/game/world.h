@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/binarysearch.h"
-#include "game/blocklist.h"
+#include "platform/binarysearch.h"
+#include "platform/blocklist.h"
 #include "game/entity.h"
 #include "game/history.h"
 #include "game/liveset.h"
@@ -187,7 +187,7 @@ public:
 
     // Sorted by id. Records never move, so a reference to one stays valid
     // while entities are created; never shortened.
-    BlockList<WorldEntity> entities;
+    platform::BlockList<WorldEntity> entities;
 
     // Creates an entity from component values and an optional dead flag
     // (a bool), taken in order.
@@ -211,7 +211,7 @@ public:
                 return static_cast<std::int64_t>(at);
         }
         const auto key = static_cast<std::int64_t>(entity.id);
-        return binarySearch(entities, [key](const WorldEntity& e) { return static_cast<std::int64_t>(e.entity.id) - key; });
+        return platform::binarySearch(entities, [key](const WorldEntity& e) { return static_cast<std::int64_t>(e.entity.id) - key; });
     }
 
     // The table indices of the live entities, increasing, as of this call;

@@ -9,7 +9,7 @@
 #include "platform/failure.h"
 #include "platform/littleendian.h"
 #include "platform/workerpool.h"
-#include "tools/atlas/compactwriter.h"
+#include "tools/crunch/compactwriter.h"
 
 namespace {
 

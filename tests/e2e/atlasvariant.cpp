@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "crunch/crunch.h"
-#include "tools/atlas/compactwriter.h"
+#include "tools/crunch/compactwriter.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -1,9 +1,9 @@
-#include "source/app.h"
+#include "app.h"
 
 #include "game/components.h"
 #include "game/sharedstate.h"
 #include "game/systems/controls.h"
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/rendering/opengl.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>

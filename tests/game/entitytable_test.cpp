@@ -148,7 +148,7 @@ TEST(EntityTable, LookupWhereIdsSkipMatchesTheHalvingSearch) {
         const std::uint32_t first = w.entities[0].entity.id;
         for (std::uint32_t id = first >= 3 ? first - 3 : 0; id <= w.entities.back().entity.id + 3; ++id) {
             const auto key = static_cast<std::int64_t>(id);
-            const std::int64_t expected = binarySearch(
+            const std::int64_t expected = platform::binarySearch(
                 w.entities, [key](const WorldEntity& e) { return static_cast<std::int64_t>(e.entity.id) - key; });
             EXPECT_EQ(w.getEntity(Entity(id)), expected) << "id " << id;
         }

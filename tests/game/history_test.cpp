@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/historytrace.h"
+#include "support/historytrace.h"
 #include "game/history.h"
 
 namespace game {

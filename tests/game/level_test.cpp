@@ -1,7 +1,7 @@
 #include "game/level.h"
 
 #include "game/components.h"
-#include "game/scriptsupport.h"
+#include "support/scriptsupport.h"
 #include "platform/failure.h"
 
 #include <gmock/gmock.h>

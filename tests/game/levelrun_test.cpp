@@ -4,13 +4,13 @@
 
 #include "game/components.h"
 #include "game/level.h"
-#include "game/scriptsupport.h"
+#include "support/scriptsupport.h"
 #include "game/systems/collision.h"
 #include "game/systems/controls.h"
 #include "platform/files.h"
 #include "resources.h"
-#include "source/app.h"
-#include "source/vexa/toolkit/input/keyboard.h"
+#include "app.h"
+#include "vexa/toolkit/input/keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/historytrace.h"
+#include "support/historytrace.h"
 #include "game/world.h"
 
 namespace game {
@@ -552,16 +552,6 @@ TEST(WorldHistory, LookupsOfAbsentIds) {
     EXPECT_EQ(w.findHistory(1.5, 999999).id, first);
     w.endNow(1, 999999);
     EXPECT_FALSE(w.events()[0].finished);
-}
-
-TEST(BinarySearch, EmptyAndBeyond) {
-    const std::vector<int> empty;
-    EXPECT_EQ(binarySearch(empty, [](int e) { return e - 3; }), -1);
-    const std::vector<int> values{1, 3, 5};
-    EXPECT_EQ(binarySearch(values, [](int e) { return e - 3; }), 1);
-    EXPECT_EQ(binarySearch(values, [](int e) { return e - 9; }), ~3);
-    EXPECT_EQ(binarySearch(values, [](int e) { return e - 0; }), ~0);
-    EXPECT_EQ(binarySearch(values, [](int e) { return e - 4; }), ~2);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
-#include "onscreen.h"
+#include "onscreen/onscreen.h"
 
-#include "source/vexa/rendering/bitmap.h"
-#include "source/vexa/toolkit/game.h"
-#include "source/vexa/toolkit/input/keyboard.h"
-#include "source/vexa/toolkit/input/mouse.h"
+#include "vexa/rendering/bitmap.h"
+#include "vexa/toolkit/game.h"
+#include "vexa/toolkit/input/keyboard.h"
+#include "vexa/toolkit/input/mouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "onscreen.h"
+#include "onscreen/onscreen.h"
 
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/rendering/opengl.h"
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>

@@ -1,16 +1,16 @@
-#include "onscreen.h"
+#include "onscreen/onscreen.h"
 
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/rendering/opengl.h"
 
-#include "source/vexa/core/loaderrors.h"
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/rendering/bitmap.h"
-#include "source/vexa/rendering/rectangleshape.h"
-#include "source/vexa/rendering/shader.h"
-#include "source/vexa/rendering/shaderprogram.h"
-#include "source/vexa/rendering/spritebatch.h"
-#include "source/vexa/rendering/texture.h"
-#include "source/vexa/window/window.h"
+#include "vexa/core/loaderrors.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/rendering/bitmap.h"
+#include "vexa/rendering/rectangleshape.h"
+#include "vexa/rendering/shader.h"
+#include "vexa/rendering/shaderprogram.h"
+#include "vexa/rendering/spritebatch.h"
+#include "vexa/rendering/texture.h"
+#include "vexa/window/window.h"
 
 #include "platform/failure.h"
 

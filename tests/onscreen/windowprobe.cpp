@@ -7,11 +7,11 @@
 //                      failure is reported and gives status 1.
 //   windowprobe keys   prints one line per key event and the keyboard state
 //                      of "x" after it, and closes the window on releasing "q".
-#include "source/vexa/rendering/rectangleshape.h"
-#include "source/vexa/rendering/spritebatch.h"
-#include "source/vexa/rendering/texture.h"
-#include "source/vexa/toolkit/game.h"
-#include "source/vexa/toolkit/input/keyboard.h"
+#include "vexa/rendering/rectangleshape.h"
+#include "vexa/rendering/spritebatch.h"
+#include "vexa/rendering/texture.h"
+#include "vexa/toolkit/game.h"
+#include "vexa/toolkit/input/keyboard.h"
 
 #include "platform/failure.h"
 

@@ -7,7 +7,7 @@
 #include "platform/failure.h"
 #include "tools/art/pngfile.h"
 #include "tools/art/sprites.h"
-#include "tools/atlas/compactwriter.h"
+#include "tools/crunch/compactwriter.h"
 
 namespace art {
 

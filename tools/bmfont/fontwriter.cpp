@@ -1,4 +1,4 @@
-#include "fontwriter.h"
+#include "tools/bmfont/fontwriter.h"
 
 #include "platform/failure.h"
 #include "platform/littleendian.h"

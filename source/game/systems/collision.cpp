@@ -10,15 +10,6 @@ namespace game {
 
 namespace {
 
-// A circle centre c placed at c x T + offset, c a row vector.
-vec2 place(vec2 center, const mat2& transform, vec2 offset) {
-    return center * transform + offset;
-}
-
-bool used(const CollisionComponent::Circle& circle) {
-    return circle.radius > 0;
-}
-
 void countDown(double& timer, double by) {
     timer = timer <= 0 ? 0 : timer - by;
 }
@@ -59,9 +50,9 @@ std::optional<ColliderBounds> boundsOf(const CollisionComponent& collision, vec2
     bounds.minX = bounds.minY = std::numeric_limits<double>::infinity();
     bounds.maxX = bounds.maxY = -std::numeric_limits<double>::infinity();
     for (const auto& circle : collision.circles) {
-        if (!used(circle))
+        if (!circle.used())
             continue;
-        const vec2 a = place(circle.center, transform, position);
+        const vec2 a = circle.placed(transform, position);
         if (std::isnan(a.x) || std::isnan(a.y))
             continue;  // every distance to it is NaN: it never touches
         any = true;
@@ -84,45 +75,6 @@ std::optional<ColliderBounds> boundsOf(const CollisionComponent& collision, vec2
 }
 
 } // namespace
-
-bool CollisionComponent::collides(vec2 offset, const mat2& transform, const CollisionComponent& other,
-                                  vec2 otherOffset, const mat2& otherTransform) const {
-    for (const auto& a : circles) {
-        if (!used(a))
-            continue;
-        const vec2 pa = place(a.center, transform, offset);
-        for (const auto& b : other.circles) {
-            if (!used(b))
-                continue;
-            if ((a.mask & other.type) == 0 && (b.mask & type) == 0)
-                continue;
-            const vec2 pb = place(b.center, otherTransform, otherOffset);
-            // The squared distance in extended precision, the squared radius
-            // sum in single precision; touching counts, NaN never hits.
-            const long double dx = static_cast<long double>(pa.x) - pb.x;
-            const long double dy = static_cast<long double>(pa.y) - pb.y;
-            const float reach = a.radius + b.radius;
-            if (dx * dx + dy * dy <= reach * reach)
-                return true;
-        }
-    }
-    return false;
-}
-
-void HealthComponent::gotHit(WorldEntity& entity, std::int32_t dmg, bool callback) {
-    if (onDamage && callback) {
-        if (dmg > 0)
-            remainingInvulnerabilityTime = invulnerabilityTime;
-        if (dmg < 0)
-            remainingHealTime = invulnerabilityTime;
-        onDamage(entity, dmg);
-        return;
-    }
-    // Widened so that a heal cannot overflow; a negative dmg adds without a
-    // cap at maxHp.
-    const std::int64_t left = dmg > hp ? 0 : std::int64_t{hp} - dmg;
-    hp = static_cast<std::int32_t>(std::min<std::int64_t>(left, INT32_MAX));
-}
 
 void defaultCollisionCallback(WorldEntity& self, WorldEntity& other, vec2, bool) {
     auto* mine = self.get<HealthComponent>();

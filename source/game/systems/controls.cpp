@@ -4,7 +4,7 @@
 #include "game/entities/historyentity.h"
 #include "game/playfield.h"
 #include "resources.h"
-#include "source/vexa/toolkit/input/keyboard.h"
+#include "vexa/toolkit/input/keyboard.h"
 
 #include <algorithm>
 #include <cmath>

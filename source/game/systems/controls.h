@@ -5,7 +5,7 @@
 
 #include "game/world.h"
 #include "platform/linalg.h"
-#include "source/vexa/window/windowevent.h"
+#include "vexa/window/windowevent.h"
 
 #include <SDL2/SDL_keycode.h>
 

@@ -3,9 +3,9 @@
 // Draws one frame of play into the game's one sprite batch: the scrolling
 // city backdrop, every live entity with its health bar, and the rewind meter.
 
-#include "source/vexa/rendering/color.h"
-#include "source/vexa/rendering/irendertarget.h"
-#include "source/vexa/rendering/spritebatch.h"
+#include "vexa/rendering/color.h"
+#include "vexa/rendering/irendertarget.h"
+#include "vexa/rendering/spritebatch.h"
 
 #include "crunch/crunch.h"
 #include "platform/linalg.h"

@@ -1,4 +1,4 @@
-#include "source/vexa/audio/music.h"
+#include "vexa/audio/music.h"
 
 #include <SDL2/SDL_error.h>
 

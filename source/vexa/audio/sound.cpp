@@ -1,4 +1,4 @@
-#include "source/vexa/audio/sound.h"
+#include "vexa/audio/sound.h"
 
 #include <SDL2/SDL_error.h>
 

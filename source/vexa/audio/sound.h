@@ -1,8 +1,8 @@
 #pragma once
 
-#include "source/vexa/audio/music.h"
-#include "source/vexa/core/idisposable.h"
-#include "source/vexa/core/iverifiable.h"
+#include "vexa/audio/music.h"
+#include "vexa/core/idisposable.h"
+#include "vexa/core/iverifiable.h"
 
 #include "platform/uniquehandle.h"
 

@@ -1,4 +1,4 @@
-#include "source/vexa/core/loaderrors.h"
+#include "vexa/core/loaderrors.h"
 
 namespace vexa::core {
 

@@ -1,4 +1,4 @@
-#include "source/vexa/core/transformable.h"
+#include "vexa/core/transformable.h"
 
 #include "platform/failure.h"
 

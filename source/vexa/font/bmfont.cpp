@@ -1,7 +1,7 @@
-#include "source/vexa/font/bmfont.h"
+#include "vexa/font/bmfont.h"
 
-#include "source/vexa/font/bmtext.h"
-#include "source/vexa/font/codepoints.h"
+#include "vexa/font/bmtext.h"
+#include "vexa/font/codepoints.h"
 
 #include "bmfont/parsefnt.h"
 #include "platform/files.h"

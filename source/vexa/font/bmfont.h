@@ -1,7 +1,7 @@
 #pragma once
 
-#include "source/vexa/font/ifont.h"
-#include "source/vexa/rendering/texture.h"
+#include "vexa/font/ifont.h"
+#include "vexa/rendering/texture.h"
 
 #include "bmfont/font.h"
 

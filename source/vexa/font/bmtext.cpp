@@ -1,10 +1,10 @@
-#include "source/vexa/font/bmtext.h"
+#include "vexa/font/bmtext.h"
 
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/font/bmfont.h"
-#include "source/vexa/font/codepoints.h"
-#include "source/vexa/rendering/shaderprogram.h"
-#include "source/vexa/rendering/texture.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/font/bmfont.h"
+#include "vexa/font/codepoints.h"
+#include "vexa/rendering/shaderprogram.h"
+#include "vexa/rendering/texture.h"
 
 #include "platform/failure.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "source/vexa/core/transformable.h"
-#include "source/vexa/font/itext.h"
-#include "source/vexa/rendering/rectangleshape.h"
+#include "vexa/core/transformable.h"
+#include "vexa/font/itext.h"
+#include "vexa/rendering/rectangleshape.h"
 
 #include <memory>
 #include <string>

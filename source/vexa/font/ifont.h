@@ -1,7 +1,7 @@
 #pragma once
 
-#include "source/vexa/core/idisposable.h"
-#include "source/vexa/core/iverifiable.h"
+#include "vexa/core/idisposable.h"
+#include "vexa/core/iverifiable.h"
 
 #include "platform/linalg.h"
 

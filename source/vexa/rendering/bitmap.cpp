@@ -1,4 +1,4 @@
-#include "source/vexa/rendering/bitmap.h"
+#include "vexa/rendering/bitmap.h"
 
 #include "platform/failure.h"
 #include "platform/files.h"

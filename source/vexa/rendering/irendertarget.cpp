@@ -1,10 +1,10 @@
-#include "source/vexa/rendering/irendertarget.h"
+#include "vexa/rendering/irendertarget.h"
 
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/rendering/idrawable.h"
-#include "source/vexa/rendering/mesh.h"
-#include "source/vexa/rendering/opengl.h"
-#include "source/vexa/rendering/shaderprogram.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/rendering/idrawable.h"
+#include "vexa/rendering/mesh.h"
+#include "vexa/rendering/opengl.h"
+#include "vexa/rendering/shaderprogram.h"
 
 #include "platform/failure.h"
 

@@ -1,6 +1,6 @@
-#include "source/vexa/rendering/mesh.h"
+#include "vexa/rendering/mesh.h"
 
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/rendering/opengl.h"
 
 
 namespace vexa::rendering {

@@ -1,7 +1,7 @@
-#include "source/vexa/rendering/offscreenpicture.h"
+#include "vexa/rendering/offscreenpicture.h"
 
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/rendering/opengl.h"
 
 #include "platform/failure.h"
 

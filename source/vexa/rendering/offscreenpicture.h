@@ -1,8 +1,8 @@
 #pragma once
 
-#include "source/vexa/rendering/globjects.h"
-#include "source/vexa/rendering/irendertarget.h"
-#include "source/vexa/rendering/texture.h"
+#include "vexa/rendering/globjects.h"
+#include "vexa/rendering/irendertarget.h"
+#include "vexa/rendering/texture.h"
 
 namespace vexa::rendering {
 

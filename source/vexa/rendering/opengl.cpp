@@ -1,7 +1,7 @@
-#include "source/vexa/rendering/opengl.h"
-#include "source/vexa/rendering/globjects.h"
+#include "vexa/rendering/opengl.h"
+#include "vexa/rendering/globjects.h"
 
-#include "source/vexa/core/loaderrors.h"
+#include "vexa/core/loaderrors.h"
 
 #include <SDL2/SDL_video.h>
 

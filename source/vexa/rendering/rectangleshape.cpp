@@ -1,8 +1,8 @@
-#include "source/vexa/rendering/rectangleshape.h"
+#include "vexa/rendering/rectangleshape.h"
 
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/rendering/irendertarget.h"
-#include "source/vexa/rendering/texture.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/rendering/irendertarget.h"
+#include "vexa/rendering/texture.h"
 
 #include "platform/failure.h"
 #include "platform/scopeguard.h"

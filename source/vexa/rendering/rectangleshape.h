@@ -1,9 +1,9 @@
 #pragma once
 
-#include "source/vexa/core/idisposable.h"
-#include "source/vexa/core/iverifiable.h"
-#include "source/vexa/rendering/mesh.h"
-#include "source/vexa/rendering/shape.h"
+#include "vexa/core/idisposable.h"
+#include "vexa/core/iverifiable.h"
+#include "vexa/rendering/mesh.h"
+#include "vexa/rendering/shape.h"
 
 #include <optional>
 

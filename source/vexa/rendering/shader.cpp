@@ -1,6 +1,6 @@
-#include "source/vexa/rendering/shader.h"
+#include "vexa/rendering/shader.h"
 
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/rendering/opengl.h"
 
 #include "platform/failure.h"
 

@@ -1,7 +1,7 @@
-#include "source/vexa/rendering/shaderprogram.h"
+#include "vexa/rendering/shaderprogram.h"
 
-#include "source/vexa/rendering/opengl.h"
-#include "source/vexa/rendering/shader.h"
+#include "vexa/rendering/opengl.h"
+#include "vexa/rendering/shader.h"
 
 #include "platform/failure.h"
 

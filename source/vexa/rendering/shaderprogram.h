@@ -1,6 +1,6 @@
 #pragma once
 
-#include "source/vexa/core/iverifiable.h"
+#include "vexa/core/iverifiable.h"
 #include "platform/linalg.h"
 
 #include <memory>

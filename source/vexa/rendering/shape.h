@@ -1,7 +1,7 @@
 #pragma once
 
-#include "source/vexa/core/transformable.h"
-#include "source/vexa/rendering/idrawable.h"
+#include "vexa/core/transformable.h"
+#include "vexa/rendering/idrawable.h"
 
 namespace vexa::rendering {
 

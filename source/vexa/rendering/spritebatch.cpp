@@ -1,4 +1,4 @@
-#include "source/vexa/rendering/spritebatch.h"
+#include "vexa/rendering/spritebatch.h"
 
 namespace vexa::rendering {
 

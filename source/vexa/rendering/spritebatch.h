@@ -1,14 +1,14 @@
 #pragma once
 
-#include "source/vexa/core/idisposable.h"
-#include "source/vexa/core/iverifiable.h"
-#include "source/vexa/core/rectangle.h"
-#include "source/vexa/rendering/idrawable.h"
-#include "source/vexa/rendering/irendertarget.h"
-#include "source/vexa/rendering/mesh.h"
-#include "source/vexa/rendering/opengl.h"
-#include "source/vexa/rendering/shaderprogram.h"
-#include "source/vexa/rendering/texture.h"
+#include "vexa/core/idisposable.h"
+#include "vexa/core/iverifiable.h"
+#include "vexa/core/rectangle.h"
+#include "vexa/rendering/idrawable.h"
+#include "vexa/rendering/irendertarget.h"
+#include "vexa/rendering/mesh.h"
+#include "vexa/rendering/opengl.h"
+#include "vexa/rendering/shaderprogram.h"
+#include "vexa/rendering/texture.h"
 
 #include "crunch/crunch.h"
 #include "platform/failure.h"

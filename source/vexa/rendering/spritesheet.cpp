@@ -1,4 +1,4 @@
-#include "source/vexa/rendering/spritesheet.h"
+#include "vexa/rendering/spritesheet.h"
 
 #include "platform/files.h"
 #include "platform/paths.h"

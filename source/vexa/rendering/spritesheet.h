@@ -1,6 +1,6 @@
 #pragma once
 
-#include "source/vexa/rendering/texture.h"
+#include "vexa/rendering/texture.h"
 
 #include "crunch/crunch.h"
 #include "platform/failure.h"

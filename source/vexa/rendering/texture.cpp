@@ -1,7 +1,7 @@
-#include "source/vexa/rendering/texture.h"
+#include "vexa/rendering/texture.h"
 
-#include "source/vexa/rendering/bitmap.h"
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/rendering/bitmap.h"
+#include "vexa/rendering/opengl.h"
 
 #include "platform/failure.h"
 #include "platform/scopeguard.h"

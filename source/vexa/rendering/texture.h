@@ -1,8 +1,8 @@
 #pragma once
 
-#include "source/vexa/core/idisposable.h"
-#include "source/vexa/core/iverifiable.h"
-#include "source/vexa/rendering/globjects.h"
+#include "vexa/core/idisposable.h"
+#include "vexa/core/iverifiable.h"
+#include "vexa/rendering/globjects.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "source/vexa/toolkit/game.h"
+#include "vexa/toolkit/game.h"
 
-#include "source/vexa/core/fpslimiter.h"
-#include "source/vexa/toolkit/input/keyboard.h"
-#include "source/vexa/toolkit/input/mouse.h"
+#include "vexa/core/fpslimiter.h"
+#include "vexa/toolkit/input/keyboard.h"
+#include "vexa/toolkit/input/mouse.h"
 
 #include <string_view>
 

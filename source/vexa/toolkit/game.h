@@ -1,10 +1,10 @@
 #pragma once
 
-#include "source/vexa/core/stopwatch.h"
-#include "source/vexa/rendering/bitmap.h"
-#include "source/vexa/window/window.h"
-#include "source/vexa/window/windowevent.h"
-#include "source/vexa/window/windowflags.h"
+#include "vexa/core/stopwatch.h"
+#include "vexa/rendering/bitmap.h"
+#include "vexa/window/window.h"
+#include "vexa/window/windowevent.h"
+#include "vexa/window/windowflags.h"
 
 #include <array>
 #include <cstdint>

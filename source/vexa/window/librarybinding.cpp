@@ -1,7 +1,7 @@
-#include "source/vexa/window/librarybinding.h"
+#include "vexa/window/librarybinding.h"
 
-#include "source/vexa/core/loaderrors.h"
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/core/loaderrors.h"
+#include "vexa/rendering/opengl.h"
 
 #include "platform/failure.h"
 

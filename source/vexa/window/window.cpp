@@ -1,10 +1,10 @@
-#include "source/vexa/window/window.h"
+#include "vexa/window/window.h"
 
-#include "source/vexa/audio/music.h"
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/rendering/bitmap.h"
-#include "source/vexa/rendering/opengl.h"
-#include "source/vexa/rendering/shaderprogram.h"
+#include "vexa/audio/music.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/rendering/bitmap.h"
+#include "vexa/rendering/opengl.h"
+#include "vexa/rendering/shaderprogram.h"
 
 #include "platform/failure.h"
 #include "platform/scopeguard.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "source/vexa/core/idisposable.h"
-#include "source/vexa/core/iverifiable.h"
-#include "source/vexa/rendering/irendertarget.h"
-#include "source/vexa/rendering/offscreenpicture.h"
-#include "source/vexa/rendering/rectangleshape.h"
-#include "source/vexa/rendering/texture.h"
-#include "source/vexa/window/librarybinding.h"
-#include "source/vexa/window/windowevent.h"
-#include "source/vexa/window/windowflags.h"
+#include "vexa/core/idisposable.h"
+#include "vexa/core/iverifiable.h"
+#include "vexa/rendering/irendertarget.h"
+#include "vexa/rendering/offscreenpicture.h"
+#include "vexa/rendering/rectangleshape.h"
+#include "vexa/rendering/texture.h"
+#include "vexa/window/librarybinding.h"
+#include "vexa/window/windowevent.h"
+#include "vexa/window/windowflags.h"
 
 #include "platform/linalg.h"
 #include "platform/uniquehandle.h"

@@ -1,4 +1,4 @@
-#include "source/vexa/window/windowevent.h"
+#include "vexa/window/windowevent.h"
 
 #include <SDL2/SDL_gamecontroller.h>
 

@@ -1,7 +1,7 @@
 #include "game/entities/builder.h"
 
 #include "game/components.h"
-#include "game/scriptsupport.h"
+#include "support/scriptsupport.h"
 #include "game/systems/controls.h"
 #include "platform/json.h"
 

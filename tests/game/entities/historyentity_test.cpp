@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "game/entities/freshworld.h"
+#include "support/freshworld.h"
 #include "platform/failure.h"
 
 namespace game {

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "game/entities/freshworld.h"
+#include "support/freshworld.h"
 #include "game/entities/historyentity.h"
 
 namespace game {

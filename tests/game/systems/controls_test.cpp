@@ -1,9 +1,9 @@
 #include "game/systems/controls.h"
 
 #include "game/components.h"
-#include "game/scriptsupport.h"
-#include "source/vexa/toolkit/input/keyboard.h"
-#include "source/vexa/window/windowevent.h"
+#include "support/scriptsupport.h"
+#include "vexa/toolkit/input/keyboard.h"
+#include "vexa/window/windowevent.h"
 
 #include <gtest/gtest.h>
 

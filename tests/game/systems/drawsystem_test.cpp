@@ -2,8 +2,8 @@
 
 #include "game/components.h"
 #include "game/systems/controls.h"
-#include "source/resources.h"
-#include "vexa/glcontext.h"
+#include "resources.h"
+#include "support/glcontext.h"
 
 #include <gtest/gtest.h>
 

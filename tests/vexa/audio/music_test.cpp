@@ -1,5 +1,5 @@
-#include "source/vexa/audio/music.h"
-#include "source/vexa/audio/sound.h"
+#include "vexa/audio/music.h"
+#include "vexa/audio/sound.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

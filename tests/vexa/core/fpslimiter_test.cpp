@@ -1,4 +1,4 @@
-#include "source/vexa/core/fpslimiter.h"
+#include "vexa/core/fpslimiter.h"
 
 #include <gtest/gtest.h>
 

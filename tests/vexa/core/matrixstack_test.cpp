@@ -1,4 +1,4 @@
-#include "source/vexa/core/matrixstack.h"
+#include "vexa/core/matrixstack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "source/vexa/font/bmfont.h"
+#include "vexa/font/bmfont.h"
 
-#include "source/vexa/font/bmtext.h"
+#include "vexa/font/bmtext.h"
 #include "vexa/font/fixturefont.h"
-#include "vexa/glcontext.h"
+#include "support/glcontext.h"
 
 #include "bmfont/font.h"
 #include "platform/failure.h"

@@ -1,10 +1,10 @@
-#include "source/vexa/font/bmtext.h"
+#include "vexa/font/bmtext.h"
 
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/font/bmfont.h"
-#include "source/vexa/rendering/shaderprogram.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/font/bmfont.h"
+#include "vexa/rendering/shaderprogram.h"
 #include "vexa/font/fixturefont.h"
-#include "vexa/glcontext.h"
+#include "support/glcontext.h"
 
 #include "platform/failure.h"
 

@@ -1,4 +1,4 @@
-#include "source/vexa/rendering/color.h"
+#include "vexa/rendering/color.h"
 
 #include <gtest/gtest.h>
 

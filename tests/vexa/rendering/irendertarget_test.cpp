@@ -1,12 +1,12 @@
-#include "source/vexa/rendering/irendertarget.h"
+#include "vexa/rendering/irendertarget.h"
 
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/rendering/mesh.h"
-#include "source/vexa/rendering/rectangleshape.h"
-#include "source/vexa/rendering/shader.h"
-#include "source/vexa/rendering/shaderprogram.h"
-#include "source/vexa/rendering/texture.h"
-#include "vexa/glcontext.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/rendering/mesh.h"
+#include "vexa/rendering/rectangleshape.h"
+#include "vexa/rendering/shader.h"
+#include "vexa/rendering/shaderprogram.h"
+#include "vexa/rendering/texture.h"
+#include "support/glcontext.h"
 
 #include "platform/failure.h"
 

@@ -1,7 +1,7 @@
-#include "source/vexa/rendering/opengl.h"
+#include "vexa/rendering/opengl.h"
 
-#include "source/vexa/core/loaderrors.h"
-#include "vexa/glcontext.h"
+#include "vexa/core/loaderrors.h"
+#include "support/glcontext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "source/vexa/rendering/shader.h"
-#include "source/vexa/rendering/shaderprogram.h"
-#include "source/vexa/rendering/spritebatch.h"
+#include "vexa/rendering/shader.h"
+#include "vexa/rendering/shaderprogram.h"
+#include "vexa/rendering/spritebatch.h"
 
-#include "vexa/glcontext.h"
-#include "vexa/raised.h"
+#include "support/glcontext.h"
+#include "support/raised.h"
 
 #include "platform/failure.h"
 

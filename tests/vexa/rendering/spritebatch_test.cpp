@@ -1,8 +1,8 @@
-#include "source/vexa/rendering/spritebatch.h"
+#include "vexa/rendering/spritebatch.h"
 
-#include "source/vexa/core/matrixstack.h"
-#include "vexa/glcontext.h"
-#include "vexa/raised.h"
+#include "vexa/core/matrixstack.h"
+#include "support/glcontext.h"
+#include "support/raised.h"
 
 #include "platform/failure.h"
 

@@ -1,10 +1,10 @@
-#include "source/vexa/rendering/spritesheet.h"
+#include "vexa/rendering/spritesheet.h"
 
-#include "vexa/glcontext.h"
-#include "vexa/testfolder.h"
+#include "support/glcontext.h"
+#include "support/testfolder.h"
 
 #include "platform/failure.h"
-#include "tools/atlas/compactwriter.h"
+#include "tools/crunch/compactwriter.h"
 
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "source/vexa/rendering/texture.h"
+#include "vexa/rendering/texture.h"
 
-#include "source/vexa/rendering/bitmap.h"
-#include "vexa/glcontext.h"
-#include "vexa/testfolder.h"
-#include "vexa/raised.h"
+#include "vexa/rendering/bitmap.h"
+#include "support/glcontext.h"
+#include "support/testfolder.h"
+#include "support/raised.h"
 
 #include "platform/failure.h"
 

@@ -1,7 +1,7 @@
-#include "source/vexa/window/librarybinding.h"
-#include "source/vexa/window/window.h"
+#include "vexa/window/librarybinding.h"
+#include "vexa/window/window.h"
 
-#include "source/vexa/core/loaderrors.h"
+#include "vexa/core/loaderrors.h"
 
 #include "platform/failure.h"
 

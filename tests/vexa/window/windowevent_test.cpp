@@ -1,4 +1,4 @@
-#include "source/vexa/window/windowevent.h"
+#include "vexa/window/windowevent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "source/vexa/toolkit/input/keyboard.h"
+#include "vexa/toolkit/input/keyboard.h"
 
 namespace vexa::toolkit::input {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "source/vexa/window/windowevent.h"
+#include "vexa/window/windowevent.h"
 
 #include <array>
 #include <cstdint>

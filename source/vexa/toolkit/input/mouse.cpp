@@ -1,4 +1,4 @@
-#include "source/vexa/toolkit/input/mouse.h"
+#include "vexa/toolkit/input/mouse.h"
 
 namespace vexa::toolkit::input {
 

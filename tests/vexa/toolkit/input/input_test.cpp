@@ -1,5 +1,5 @@
-#include "source/vexa/toolkit/input/keyboard.h"
-#include "source/vexa/toolkit/input/mouse.h"
+#include "vexa/toolkit/input/keyboard.h"
+#include "vexa/toolkit/input/mouse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "compactwriter.h"
+#include "tools/crunch/compactwriter.h"
 
 #include <algorithm>
 #include <limits>

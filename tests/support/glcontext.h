@@ -5,18 +5,19 @@
 // program, the white texture, the anisotropy flag, blending) as the game's
 // does. Tests draw into the off-screen picture the window draws into, and
 // read its pixels back. Tests derive from `GLTest`, which skips them, saying
-// why, when no display or context can be had.
+// why, when there is no display, and fails them when a display gives no context.
 
-#include "source/vexa/core/matrixstack.h"
-#include "source/vexa/rendering/offscreenpicture.h"
-#include "source/vexa/rendering/opengl.h"
-#include "source/vexa/rendering/shader.h"
-#include "source/vexa/rendering/shaderprogram.h"
-#include "source/vexa/rendering/texture.h"
-#include "source/vexa/window/window.h"
+#include "vexa/core/matrixstack.h"
+#include "vexa/rendering/offscreenpicture.h"
+#include "vexa/rendering/opengl.h"
+#include "vexa/rendering/shader.h"
+#include "vexa/rendering/shaderprogram.h"
+#include "vexa/rendering/texture.h"
+#include "vexa/window/window.h"
 
 #include "platform/failure.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -41,11 +42,19 @@ private:
     GLContext() {
         // Start-up opens the audio device too; the tests play nothing.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        try {
-            _window.emplace(window::Window::centered, window::Window::centered, 16, 16, "vexa tests",
-                            window::WindowFlags::Hidden);
-        } catch (const platform::Exception& failure) {
-            _failure = failure.message();
+        // A display that is there may refuse a client for a moment while many
+        // test programs start at once: a few tries before giving up.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            try {
+                _window.emplace(window::Window::centered, window::Window::centered, 16, 16, "vexa tests",
+                                window::WindowFlags::Hidden);
+                _failure.clear();
+                return;
+            } catch (const platform::Exception& failure) {
+                _failure = failure.message() + " " + SDL_GetError();
+            }
+            SDL_Quit();
+            SDL_Delay(100u << attempt);
         }
     }
 
@@ -100,8 +109,13 @@ inline rendering::ShaderProgram linkedProgram(const char* vertex = rendering::Sh
 class GLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!GLContext::open())
+        // Without a display there is nothing to test against; with one, a
+        // window that cannot be had is a failure, not a reason to skip.
+        if (!GLContext::open() && !std::getenv("DISPLAY"))
             GTEST_SKIP() << "no window with an OpenGL context (" << GLContext::failure() << "); run under xvfb-run";
+        if (!GLContext::open())
+            GTEST_FAIL() << "no window with an OpenGL context on display " << std::getenv("DISPLAY") << ": "
+                         << GLContext::failure();
         matrixStack.set(platform::mat4::identity());
         projectionStack.set(initialProjection);
         gl::glBindFramebuffer(gl::GL_FRAMEBUFFER, 0);

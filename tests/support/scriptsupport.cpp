@@ -1,4 +1,4 @@
-#include "game/scriptsupport.h"
+#include "support/scriptsupport.h"
 
 #include "game/sharedstate.h"
 #include "resources.h"

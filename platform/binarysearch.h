@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace game {
+namespace platform {
 
 // `comparison(element)` is negative when the element lies before the key,
 // positive when after it and zero on a match (NaN counts as a match, so a NaN
@@ -30,4 +30,4 @@ std::int64_t binarySearch(const Range& range, Comparison&& comparison) {
     return ~lo;
 }
 
-} // namespace game
+} // namespace platform

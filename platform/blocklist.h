@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace game {
+namespace platform {
 
 template <class T, std::size_t BlockSize = 64>
 class BlockList {
@@ -79,4 +79,4 @@ private:
     std::size_t _size = 0;
 };
 
-} // namespace game
+} // namespace platform
