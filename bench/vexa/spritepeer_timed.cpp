@@ -5,10 +5,14 @@
 // frames per second and the CPU time per frame (every thread of the process,
 // the software renderer's included) of each, for N = 0, 1,000 and 10,000
 // sprites, plain, scaled and rotated. The two sides take turns case by case,
-// so a change of load on the machine reaches both. Run it under Xvfb with
+// so a change of load on the machine reaches both. Then the engine's empty
+// frame in parts: the picture cleared and the window swapped without showing
+// it, shown by the copy `display` makes without a post program, and shown by
+// drawing it through a post program (the default one). Run it under Xvfb with
 // SDL_AUDIODRIVER=dummy:
 //   spritepeer_timed [seconds per case] [res folder]
 #include "vexa/core/matrixstack.h"
+#include "vexa/rendering/shaderprogram.h"
 #include "vexa/rendering/spritebatch.h"
 #include "vexa/rendering/spritesheet.h"
 #include "vexa/window/window.h"
@@ -106,6 +110,21 @@ public:
         _batch->end();
         _batch->draw(_window, vexa::rendering::SpriteBatch::spriteShader());
         _window.display(nullptr);
+    }
+
+    enum class Showing { hidden, copied, drawn };
+    static constexpr const char* showingNames[] = {"cleared picture, swap only", "copied (no post program)",
+                                                   "drawn (default post program)"};
+
+    void emptyFrame(Showing showing) {
+        SDL_GL_MakeCurrent(_window.handle(), vexa::window::Window::glContext);
+        SDL_PumpEvents();
+        _window.clear(0.13f, 0.125f, 0.2f);
+        switch (showing) {
+        case Showing::hidden: SDL_GL_SwapWindow(_window.handle()); break;
+        case Showing::copied: _window.display(nullptr); break;
+        case Showing::drawn: _window.display(vexa::rendering::ShaderProgram::defaultShader()); break;
+        }
     }
 
 private:
@@ -216,5 +235,14 @@ int main(int argc, char** argv) {
         }
         std::printf("fps x: engine frames per second over SDL_Renderer's; cpu x: engine CPU per frame over "
                     "SDL_Renderer's\n");
+        Figures theirs = measure(seconds, [&] { sdl.frame(Kind::plain, 0); });
+        std::printf("\n%-52s | %10s %10s | cpu over SDL_Renderer's empty frame (%.3f ms)\n",
+                    "engine empty frame, picture", "fps", "cpu ms/fr", theirs.cpuMs);
+        for (auto showing : {EngineSide::Showing::hidden, EngineSide::Showing::copied, EngineSide::Showing::drawn}) {
+            Figures ours = measure(seconds, [&] { engine.emptyFrame(showing); });
+            std::printf("  %-50s | %10.1f %10.3f | %7.2f\n", EngineSide::showingNames[int(showing)], ours.fps,
+                        ours.cpuMs, ours.cpuMs / theirs.cpuMs);
+            std::fflush(stdout);
+        }
     });
 }
