@@ -14,6 +14,7 @@
 #include "game/blocklist.h"
 #include "game/entity.h"
 #include "game/history.h"
+#include "game/idcounts.h"
 #include "platform/failure.h"
 
 namespace game {
@@ -83,6 +84,8 @@ private:
     void removeAt(std::int64_t position);
     std::int64_t dropFinishedPlanned(std::int64_t from, std::int64_t to);
     void setFinished(std::int64_t position, bool finished, double ended);
+    void syncRunning(std::int64_t position);
+    std::int64_t nextRunning(std::int64_t from, std::size_t& hint) const;
     std::int64_t insertionPoint(double start) const;
     std::int64_t findPosition(double startHint, std::uint32_t entryID) const;
     void checkOrderAround(std::int64_t position) const;
@@ -117,6 +120,15 @@ private:
     // Records whose start is NaN: while any exists, the start step cannot stop
     // at the first record not yet due.
     std::int64_t _nanStarts = 0;
+
+    // Positions of the unfinished records before eventEndIndex (all started:
+    // the past ones are finished), ascending, and how often each id occurs
+    // among them and among all records: the forward steps and isHistoryAlive
+    // need not walk the finished records that a long-running record keeps in
+    // the started region.
+    std::vector<std::int64_t> _running;
+    IdCounts _runningIds;
+    IdCounts _ids;
 
     std::vector<Cursor*> _cursors;
     std::vector<double> _tree;
