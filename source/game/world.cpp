@@ -124,17 +124,8 @@ void WorldClock::syncRunning(std::int64_t position) {
     }
 }
 
-// The first position at or after `from` of an unfinished started record, or
-// the largest position when none follows. `hint` is where in `_running` the
-// last call found it, plus one: a walk whose actions leave `_running` as it
-// was finds each next record without a search.
-std::int64_t WorldClock::nextRunning(std::int64_t from, std::size_t& hint) const {
-    const std::size_t size = _running.size();
-    std::size_t k = hint;
-    if (k > size || (k < size && _running[k] < from) || (k > 0 && _running[k - 1] >= from))
-        k = static_cast<std::size_t>(std::lower_bound(_running.begin(), _running.end(), from) - _running.begin());
-    hint = k + 1;
-    return k == size ? std::numeric_limits<std::int64_t>::max() : _running[k];
+std::size_t WorldClock::searchRunning(std::int64_t from) const {
+    return static_cast<std::size_t>(std::lower_bound(_running.begin(), _running.end(), from) - _running.begin());
 }
 
 std::int64_t WorldClock::insertionPoint(double start) const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -85,7 +86,19 @@ private:
     std::int64_t dropFinishedPlanned(std::int64_t from, std::int64_t to);
     void setFinished(std::int64_t position, bool finished, double ended);
     void syncRunning(std::int64_t position);
-    std::int64_t nextRunning(std::int64_t from, std::size_t& hint) const;
+    // The first position at or after `from` of an unfinished started record,
+    // or the largest position when none follows. `hint` is where in
+    // `_running` the last call found it, plus one: a walk whose actions leave
+    // `_running` as it was finds each next record without a search.
+    std::int64_t nextRunning(std::int64_t from, std::size_t& hint) const {
+        const std::size_t size = _running.size();
+        std::size_t k = hint;
+        if (k > size || (k < size && _running[k] < from) || (k > 0 && _running[k - 1] >= from))
+            k = searchRunning(from);
+        hint = k + 1;
+        return k == size ? std::numeric_limits<std::int64_t>::max() : _running[k];
+    }
+    std::size_t searchRunning(std::int64_t from) const;
     std::int64_t insertionPoint(double start) const;
     std::int64_t findPosition(double startHint, std::uint32_t entryID) const;
     void checkOrderAround(std::int64_t position) const;
