@@ -41,8 +41,10 @@ void WorldClock::insertAt(std::int64_t position, History&& event) {
         ++_nanStarts;
     _ids.add(event.id);
     _events.insert(_events.begin() + position, std::move(event));
-    for (auto r = std::lower_bound(_running.begin(), _running.end(), position); r != _running.end(); ++r)
-        ++*r;
+    // Running records stand before the planned ones: only an insert there moves them.
+    if (position < _eventEndIndex)
+        for (auto r = std::lower_bound(_running.begin(), _running.end(), position); r != _running.end(); ++r)
+            ++*r;
     for (Cursor* cursor : _cursors)
         if (cursor->bound ? cursor->position > position : cursor->position >= position)
             ++cursor->position;
