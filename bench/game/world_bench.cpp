@@ -1,5 +1,7 @@
 // World::update forwards and backwards with 100 running records while the
-// history holds many other records (half of them past, half planned), and
+// history holds many other records (half of them past, half planned), also
+// with one record that started before all of them and never ends (a boss's
+// life), which keeps the finished records in the started region; and
 // World::put on the fast path and into the middle of the history.
 //
 // The counter "allocs" is the number of heap allocations per iteration.
@@ -53,8 +55,11 @@ void reserveHistory(WorldClock& w, std::size_t count) {
 
 // `others` records besides the running ones: the first half over and passed
 // into the past, the second half planned far ahead. Returns the clock at
-// which the running records run.
-double build(WorldClock& w, std::int64_t others) {
+// which the running records run. With `longFirst`, a record that outlasts
+// the run starts before all of them.
+double build(WorldClock& w, std::int64_t others, bool longFirst = false) {
+    if (longFirst)
+        w.put(span(0, 1e6));
     const std::int64_t past = others / 2;
     for (std::int64_t i = 0; i < past; ++i)
         w.put(span(i * 1e-3, i * 1e-3 + 1e-4));
@@ -68,9 +73,9 @@ double build(WorldClock& w, std::int64_t others) {
     return w.now();
 }
 
-void frames(benchmark::State& state, double speed) {
+void frames(benchmark::State& state, double speed, bool longFirst = false) {
     WorldClock w;
-    build(w, state.range(0));
+    build(w, state.range(0), longFirst);
     w.speed = speed;
     w.update(1e-9);  // warm: any lazily built structure is in place
     const std::size_t before = allocations.load();
@@ -84,6 +89,8 @@ void frames(benchmark::State& state, double speed) {
 
 void BM_UpdateForward(benchmark::State& state) { frames(state, 1); }
 void BM_UpdateBackward(benchmark::State& state) { frames(state, -1); }
+void BM_UpdateForwardLongFirst(benchmark::State& state) { frames(state, 1, true); }
+void BM_UpdateBackwardLongFirst(benchmark::State& state) { frames(state, -1, true); }
 
 // Appends records that start at or after the last start.
 void BM_PutFastPath(benchmark::State& state) {
@@ -124,6 +131,8 @@ void BM_PutMiddle(benchmark::State& state) {
 
 BENCHMARK(BM_UpdateForward)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_UpdateBackward)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_UpdateForwardLongFirst)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_UpdateBackwardLongFirst)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_PutFastPath)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(100000);
 BENCHMARK(BM_PutMiddle)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(20000);
 

@@ -39,7 +39,12 @@ private:
 void WorldClock::insertAt(std::int64_t position, History&& event) {
     if (std::isnan(event.start))
         ++_nanStarts;
+    _ids.add(event.id);
     _events.insert(_events.begin() + position, std::move(event));
+    // Running records stand before the planned ones: only an insert there moves them.
+    if (position < _eventEndIndex)
+        for (auto r = std::lower_bound(_running.begin(), _running.end(), position); r != _running.end(); ++r)
+            ++*r;
     for (Cursor* cursor : _cursors)
         if (cursor->bound ? cursor->position > position : cursor->position >= position)
             ++cursor->position;
@@ -52,8 +57,17 @@ void WorldClock::insertAt(std::int64_t position, History&& event) {
 
 void WorldClock::removeAt(std::int64_t position) {
     const std::size_t before = _events.size();
-    if (std::isnan(_events[static_cast<std::size_t>(position)].start))
+    const History& e = _events[static_cast<std::size_t>(position)];
+    if (std::isnan(e.start))
         --_nanStarts;
+    _ids.remove(e.id);
+    auto r = std::lower_bound(_running.begin(), _running.end(), position);
+    if (r != _running.end() && *r == position) {
+        _runningIds.remove(e.id);
+        r = _running.erase(r);
+    }
+    for (; r != _running.end(); ++r)
+        --*r;
     _events.erase(_events.begin() + position);
     for (Cursor* cursor : _cursors)
         if (cursor->position > position)
@@ -82,6 +96,7 @@ void WorldClock::setFinished(std::int64_t position, bool finished, double ended)
     History& e = _events[static_cast<std::size_t>(position)];
     e.finished = finished;
     e.ended = ended;
+    syncRunning(position);
     const auto p = static_cast<std::size_t>(position);
     if (_treeRebuild || p >= _treeLeaves || (p >= _dirtyFrom && p < _dirtyTo)) {
         markTree(p, p + 1);
@@ -91,6 +106,28 @@ void WorldClock::setFinished(std::int64_t position, bool finished, double ended)
     _tree[node] = reopenKey(e);
     for (node /= 2; node >= 1; node /= 2)
         _tree[node] = std::max(_tree[2 * node], _tree[2 * node + 1]);
+}
+
+// Brings the record at `position` into or out of `_running` after its
+// `finished` flag or `_eventEndIndex` changed.
+void WorldClock::syncRunning(std::int64_t position) {
+    const History& e = _events[static_cast<std::size_t>(position)];
+    const bool runs = position < _eventEndIndex && !e.finished;
+    const auto r = std::lower_bound(_running.begin(), _running.end(), position);
+    const bool listed = r != _running.end() && *r == position;
+    if (runs == listed)
+        return;
+    if (runs) {
+        _running.insert(r, position);
+        _runningIds.add(e.id);
+    } else {
+        _running.erase(r);
+        _runningIds.remove(e.id);
+    }
+}
+
+std::size_t WorldClock::searchRunning(std::int64_t from) const {
+    return static_cast<std::size_t>(std::lower_bound(_running.begin(), _running.end(), from) - _running.begin());
 }
 
 std::int64_t WorldClock::insertionPoint(double start) const {
@@ -248,6 +285,7 @@ void WorldClock::put(History event) {
     insertAt(q, std::move(event));
     checkOrderAround(q);
     ++_eventEndIndex;
+    syncRunning(q);
     if (beforeStarted) {
         if (over)
             ++_eventStartIndex;
@@ -278,8 +316,9 @@ void WorldClock::update(double t) {
 
 void WorldClock::forward(double old, double dt) {
     finishStarted(old, _nextSerial);
-    while (_eventStartIndex < _eventEndIndex && _events[static_cast<std::size_t>(_eventStartIndex)].finished)
-        ++_eventStartIndex;
+    // Passes over the finished records up to the first running one.
+    std::size_t hint = 0;
+    _eventStartIndex = std::min(nextRunning(_eventStartIndex, hint), _eventEndIndex);
     reportProgress(dt, _nextSerial);
     startPlanned(_nextSerial);
 }
@@ -299,7 +338,8 @@ void WorldClock::finishStarted(double old, std::uint64_t fence) {
     Cursor i{_eventStartIndex, false};
     Cursor end{_eventEndIndex, true};
     CursorGuard holdI(*this, i), holdEnd(*this, end);
-    for (; i.position < end.position; ++i.position) {
+    std::size_t hint = 0;
+    for (; (i.position = std::min(nextRunning(i.position, hint), end.position)) < end.position; ++i.position) {
         History& e = _events[static_cast<std::size_t>(i.position)];
         if (e._serial >= fence || e.finished || !(e.end <= _time || std::isnan(e.end)))
             continue;
@@ -315,7 +355,8 @@ void WorldClock::reportProgress(double dt, std::uint64_t fence) {
     Cursor i{_eventStartIndex, false};
     Cursor end{_eventEndIndex, true};
     CursorGuard holdI(*this, i), holdEnd(*this, end);
-    for (; i.position < end.position; ++i.position) {
+    std::size_t hint = 0;
+    for (; (i.position = std::min(nextRunning(i.position, hint), end.position)) < end.position; ++i.position) {
         const History& e = _events[static_cast<std::size_t>(i.position)];
         if (e._serial >= fence || e.finished)
             continue;
@@ -364,6 +405,7 @@ void WorldClock::startPlanned(std::uint64_t fence) {
         if (record.remainingRestarts > 0)
             --record.remainingRestarts;
         ++_eventEndIndex;
+        syncRunning(_eventEndIndex - 1);
         const History::Actions* actions = record._actions.get();
         actions->onRestart();
         const History& started = _events[static_cast<std::size_t>(i.position)];
@@ -397,6 +439,7 @@ void WorldClock::unstartStarted(double old, std::uint64_t fence) {
         const std::int64_t position = i.position;
         --i.position; // the next record to visit: it cannot be dropped
         --_eventEndIndex;
+        syncRunning(position);
         // Strong reference: once among the planned records and finished, the
         // record may be dropped by a put that its own actions make.
         const std::shared_ptr<const History::Actions> actions = e._actions;
@@ -441,6 +484,9 @@ void WorldClock::wipe() {
     _cleaning = false;
     _finishedPlanned = 0;
     _nanStarts = 0;
+    _running.clear();
+    _runningIds.clear();
+    _ids.clear();
     std::fill(_tree.begin(), _tree.end(), -infinity);
     _dirtyFrom = _dirtyTo = 0;
     _treeRebuild = false;
@@ -488,6 +534,12 @@ void WorldClock::endNow(double startHint, std::uint32_t entryID) {
 
 bool WorldClock::isHistoryAlive(std::uint32_t id) const {
     if (id == History::none)
+        return true;
+    if (_runningIds.count(id) == 0)
+        return false;
+    // Ids repeat only across a wipe (records made before it and put after
+    // it); then the first started record with the id decides.
+    if (_ids.count(id) == 1)
         return true;
     for (std::int64_t i = _eventStartIndex; i < _eventEndIndex; ++i) {
         const History& e = _events[static_cast<std::size_t>(i)];

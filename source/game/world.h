@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/blocklist.h"
 #include "game/entity.h"
 #include "game/history.h"
+#include "game/idcounts.h"
 #include "game/liveset.h"
 #include "platform/failure.h"
 
@@ -84,6 +86,20 @@ private:
     void removeAt(std::int64_t position);
     std::int64_t dropFinishedPlanned(std::int64_t from, std::int64_t to);
     void setFinished(std::int64_t position, bool finished, double ended);
+    void syncRunning(std::int64_t position);
+    // The first position at or after `from` of an unfinished started record,
+    // or the largest position when none follows. `hint` is where in
+    // `_running` the last call found it, plus one: a walk whose actions leave
+    // `_running` as it was finds each next record without a search.
+    std::int64_t nextRunning(std::int64_t from, std::size_t& hint) const {
+        const std::size_t size = _running.size();
+        std::size_t k = hint;
+        if (k > size || (k < size && _running[k] < from) || (k > 0 && _running[k - 1] >= from))
+            k = searchRunning(from);
+        hint = k + 1;
+        return k == size ? std::numeric_limits<std::int64_t>::max() : _running[k];
+    }
+    std::size_t searchRunning(std::int64_t from) const;
     std::int64_t insertionPoint(double start) const;
     std::int64_t findPosition(double startHint, std::uint32_t entryID) const;
     void checkOrderAround(std::int64_t position) const;
@@ -118,6 +134,15 @@ private:
     // Records whose start is NaN: while any exists, the start step cannot stop
     // at the first record not yet due.
     std::int64_t _nanStarts = 0;
+
+    // Positions of the unfinished records before eventEndIndex (all started:
+    // the past ones are finished), ascending, and how often each id occurs
+    // among them and among all records: the forward steps and isHistoryAlive
+    // need not walk the finished records that a long-running record keeps in
+    // the started region.
+    std::vector<std::int64_t> _running;
+    IdCounts _runningIds;
+    IdCounts _ids;
 
     std::vector<Cursor*> _cursors;
     std::vector<double> _tree;
