@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/world.h"
-#include "historytrace.h"
+#include "support/historytrace.h"
 
 namespace game {
 namespace {
