@@ -55,39 +55,39 @@ void WorldClock::insertAt(std::int64_t position, History&& event) {
     markTree(static_cast<std::size_t>(position), _events.size());
 }
 
-void WorldClock::removeAt(std::int64_t position) {
-    const std::size_t before = _events.size();
-    const History& e = _events[static_cast<std::size_t>(position)];
-    if (std::isnan(e.start))
-        --_nanStarts;
-    _ids.remove(e.id);
-    auto r = std::lower_bound(_running.begin(), _running.end(), position);
-    if (r != _running.end() && *r == position) {
-        _runningIds.remove(e.id);
-        r = _running.erase(r);
-    }
-    for (; r != _running.end(); ++r)
-        --*r;
-    _events.erase(_events.begin() + position);
+// Drops the finished records at positions [from, to), all planned; returns
+// how many went. One pass however many go (a long rewind can leave hundreds):
+// each position kept elsewhere moves back by the number dropped before it.
+// None of them is running, so the running list keeps its positions.
+std::int64_t WorldClock::dropFinishedPlanned(std::int64_t from, std::int64_t to) {
+    const auto first = _events.begin() + from;
+    const auto last = _events.begin() + to;
+    const auto finished = [](const History& e) { return e.finished; };
+    std::int64_t dropped = 0;
+    for (auto e = first; e != last; ++e)
+        if (e->finished) {
+            ++dropped;
+            if (std::isnan(e->start))
+                --_nanStarts;
+            _ids.remove(e->id);
+        }
+    if (dropped == 0)
+        return 0;
+    const auto droppedBefore = [&](std::int64_t position) -> std::int64_t {
+        if (position <= from)
+            return 0;
+        if (position >= to)
+            return dropped;
+        return std::count_if(first, _events.begin() + position, finished);
+    };
     for (Cursor* cursor : _cursors)
-        if (cursor->position > position)
-            --cursor->position;
+        cursor->position -= droppedBefore(cursor->position);
     if (_reopening)
         for (auto& p : _reopened)
-            if (p > position)
-                --p;
-    markTree(static_cast<std::size_t>(position), before);
-}
-
-// Drops the finished records at positions [from, to), all planned; returns
-// how many went.
-std::int64_t WorldClock::dropFinishedPlanned(std::int64_t from, std::int64_t to) {
-    std::int64_t dropped = 0;
-    for (std::int64_t i = to - 1; i >= from; --i)
-        if (_events[static_cast<std::size_t>(i)].finished) {
-            removeAt(i);
-            ++dropped;
-        }
+            p -= droppedBefore(p);
+    const std::size_t before = _events.size();
+    _events.erase(std::remove_if(first, last, finished), last);
+    markTree(static_cast<std::size_t>(from), before);
     _finishedPlanned = std::max<std::int64_t>(0, _finishedPlanned - dropped);
     return dropped;
 }

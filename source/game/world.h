@@ -83,7 +83,6 @@ private:
     class CursorGuard;
 
     void insertAt(std::int64_t position, History&& event);
-    void removeAt(std::int64_t position);
     std::int64_t dropFinishedPlanned(std::int64_t from, std::int64_t to);
     void setFinished(std::int64_t position, bool finished, double ended);
     void syncRunning(std::int64_t position);
