@@ -4,6 +4,7 @@
 #include "vexa/rendering/shader.h"
 
 #include "platform/failure.h"
+#include "platform/files.h"
 
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,8 @@ ShaderProgram* ShaderProgram::keep(std::unique_ptr<ShaderProgram> program) {
 namespace {
 
 std::string readSource(const std::string& file) {
+    // A device or a FIFO would be read without end, or block.
+    platform::refuseIrregularFile(file);
     std::ifstream in(file, std::ios::binary);
     if (!in)
         platform::raise("Could not open shader file " + file);

@@ -39,6 +39,16 @@ TEST(ShaderTypeText, NamesMembersAndCastsOtherValues) {
     EXPECT_EQ(toString(ShaderType(255)), "cast(ShaderType)255");
 }
 
+// Read before any stage is made, so no context is needed.
+TEST(ShaderFiles, OnlyRegularFilesAreRead) {
+    for (const std::string path : {"/dev/zero", "/tmp"}) {
+        EXPECT_EQ(test::raisedMessage([&] { ShaderProgram::fromVertexFragmentFiles(path, path); }),
+                  "Could not read file " + path + ": not a regular file");
+    }
+    EXPECT_EQ(test::raisedMessage([] { ShaderProgram::fromVertexFragmentFiles("/no/such/shader", "/no/such/shader"); }),
+              "Could not open shader file /no/such/shader");
+}
+
 TEST_F(ShaderTest, CompileFailureRaisesExactlyTheInfoLog) {
     // The log OpenGL gives for the same source, read straight.
     GLuint probe = glCreateShader(GL_FRAGMENT_SHADER);
