@@ -60,6 +60,14 @@ template <class E = Exception>
     throw E(std::move(message), where.file, where.line);
 }
 
+// From inside a handler: raises the general failure with `message`, the
+// failure being handled chained to it, so that the report shows both.
+[[noreturn]] inline void raiseChained(std::string message, SourcePlace where = SourcePlace::current()) {
+    Exception failure(std::move(message), where.file, where.line);
+    failure.chain(std::current_exception());
+    throw failure;
+}
+
 // Writes the report of one failure and everything chained to it:
 //   qualified.Type@file(line): message
 //   ----------------

@@ -195,10 +195,7 @@ private:
         try {
             _generators[std::string(name)] = GenericEntityBuilder::fromFile(path);
         } catch (const platform::Exception& failure) {
-            platform::Exception named("Error in line " + std::to_string(_lineNo) + ": " + failure.message(), __FILE__,
-                                      __LINE__);
-            named.chain(std::current_exception());
-            throw named;
+            platform::raiseChained("Error in line " + std::to_string(_lineNo) + ": " + failure.message());
         }
     }
 

@@ -426,10 +426,7 @@ std::shared_ptr<GenericEntityBuilder> GenericEntityBuilder::fromFile(const std::
     try {
         json = platform::parseJson(text, {.specialFloats = true});
     } catch (const platform::Exception& failure) {
-        platform::Exception named("Malformed JSON in entity builder file " + file + ": " + failure.message(), __FILE__,
-                                  __LINE__);
-        named.chain(std::current_exception());
-        throw named;
+        platform::raiseChained("Malformed JSON in entity builder file " + file + ": " + failure.message());
     }
     return fromJson(json);
 }
