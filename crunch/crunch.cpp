@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <mutex>
 
 #include "platform/failure.h"
 #include "platform/littleendian.h"
@@ -71,11 +70,9 @@ void requireRoom(std::span<const std::uint8_t> data, std::uint64_t cursor, std::
         platform::raiseEndOfData(cursor, count * itemSize, data.size());
 }
 
-// The decoder, with `convert` turning each name as read (a view into the data
-// or into the name buffer) into the name that the result keeps.
-template <class NameConversion>
-Crunch decode(std::span<const std::uint8_t> data, bool allowBinary, platform::WorkerPool& pool,
-              NameConversion convert) {
+} // namespace
+
+Crunch crunchFromCompact(std::span<const std::uint8_t> data, bool allowBinary, platform::WorkerPool& pool) {
     Crunch atlas;
     std::uint64_t cursor = 0;
     std::uint64_t recordSize = 0;
@@ -104,14 +101,14 @@ Crunch decode(std::span<const std::uint8_t> data, bool allowBinary, platform::Wo
     requireRoom(data, cursor, pageCount, version == headerlessVersion ? 3 : 4);
     atlas.textures.resize(pageCount);
     for (auto& page : atlas.textures) {
-        page.name = convert(readString(data, cursor, version));
+        page.name = readString(data, cursor, version);
         auto imageCount = readLittleEndian<std::uint16_t>(data, cursor);
 
         if (version == headerlessVersion) {
             requireRoom(data, cursor, imageCount, 9);
             page.images.resize(imageCount);
             for (auto& image : page.images) {
-                image.name = convert(readTerminatedString(data, cursor));
+                image.name = readTerminatedString(data, cursor);
                 image.x = readLittleEndian<std::uint16_t>(data, cursor);
                 image.y = readLittleEndian<std::uint16_t>(data, cursor);
                 image.width = image.frameWidth = readLittleEndian<std::uint16_t>(data, cursor);
@@ -126,36 +123,18 @@ Crunch decode(std::span<const std::uint8_t> data, bool allowBinary, platform::Wo
         auto flags = atlas.flags;
         if (imageCount > 0)
             requireRoom(data, base + (imageCount - 1) * recordSize, 1, fieldsBeforeName(flags) + 2);
-        // Filling the whole list before the loop would cost as much as the
-        // decoding spread over the pool, on one thread: each work unit grows
-        // the list up to its own last slot instead, one unit at a time, while
-        // the others decode slots made before. Room for every slot is made
-        // first, so the slots never move while the list grows.
-        page.images.reserve(imageCount);
+        // Copies of one default image: value-initialising each slot (what
+        // resize without a value does) zeroes it first, at several times the cost.
+        page.images.resize(imageCount, Crunch::Image{});
         Crunch::Image* images = page.images.data();
-        std::mutex growing;
-        auto units = imageCount / recordsPerWorkUnit + (imageCount % recordsPerWorkUnit != 0);
-        pool.parallelFor(units, 1, [&](std::size_t unit) {
-            std::size_t begin = unit * recordsPerWorkUnit;
-            std::size_t end = std::min<std::size_t>(begin + recordsPerWorkUnit, imageCount);
-            {
-                std::lock_guard guard(growing);
-                // Copies of one default image: value-initialising each slot
-                // (what resize without a value does) zeroes it first.
-                if (page.images.size() < end)
-                    page.images.resize(end, Crunch::Image{});
-            }
-            for (std::size_t n = begin; n < end; ++n) {
-                std::uint64_t recordCursor = base + n * recordSize;
-                images[n] = crunchImageFromCompactNoName(data, flags, recordCursor);
-                images[n].name = convert(readCountedString(data, recordCursor));
-            }
+        pool.parallelFor(imageCount, recordsPerWorkUnit, [&](std::size_t n) {
+            std::uint64_t recordCursor = base + n * recordSize;
+            images[n] = crunchImageFromCompactNoName(data, flags, recordCursor);
+            images[n].name.assign(readCountedString(data, recordCursor));
         });
     }
     return atlas;
 }
-
-} // namespace
 
 std::string_view readString(std::span<const std::uint8_t> data, std::uint64_t& cursor, std::int32_t version) {
     return version == headerlessVersion ? readTerminatedString(data, cursor) : readCountedString(data, cursor);
@@ -177,10 +156,6 @@ Crunch::Image crunchImageFromCompactNoName(std::span<const std::uint8_t> data, s
     if (flags & Crunch::rotationEnabled)
         image.rotated = readLittleEndian<std::uint8_t>(data, cursor) != 0;
     return image;
-}
-
-Crunch crunchFromCompact(std::span<const std::uint8_t> data, bool allowBinary, platform::WorkerPool& pool) {
-    return decode(data, allowBinary, pool, [](std::string_view name) { return std::string(name); });
 }
 
 Crunch crunchFromCompact(std::span<const std::uint8_t> data, bool allowBinary) {

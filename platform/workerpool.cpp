@@ -24,6 +24,7 @@ struct WorkerPool::Job {
     std::atomic<std::size_t> nextUnit{0};
     std::atomic<std::size_t> endedUnits{0};
     std::atomic<bool> failed{false};
+    std::atomic<std::size_t> helpersToWake{0};
     std::mutex lock;
     std::condition_variable allEnded;
     std::vector<std::exception_ptr> failures;
@@ -90,14 +91,11 @@ void WorkerPool::run(std::size_t count, std::size_t grain, std::size_t units, Un
         std::lock_guard guard(_lock);
         _jobs.push_back(job);
     }
-    // The caller takes units too, so one worker fewer than units is enough;
-    // each wake-up costs the caller a system call.
+    // The caller takes units too, so one worker fewer than units is enough.
+    // The first helper wakes the others.
     auto helpers = std::min(units - 1, _workers.size());
-    if (helpers == _workers.size())
-        _wake.notify_all();
-    else
-        for (std::size_t i = 0; i < helpers; ++i)
-            _wake.notify_one();
+    job->helpersToWake.store(helpers - 1, std::memory_order_relaxed);
+    _wake.notify_one();
 
     job->takeUnits();
     retire(job);
@@ -122,6 +120,17 @@ void WorkerPool::run(std::size_t count, std::size_t grain, std::size_t units, Un
     }
 }
 
+void WorkerPool::wakeHelpers(Job& job) {
+    auto wanted = job.helpersToWake.exchange(0, std::memory_order_relaxed);
+    if (job.exhausted())
+        return;
+    if (wanted + 1 >= _workers.size())
+        _wake.notify_all();
+    else
+        for (std::size_t i = 0; i < wanted; ++i)
+            _wake.notify_one();
+}
+
 void WorkerPool::retire(const std::shared_ptr<Job>& job) {
     std::lock_guard guard(_lock);
     auto found = std::find(_jobs.begin(), _jobs.end(), job);
@@ -139,6 +148,7 @@ void WorkerPool::work() {
                 return;
             job = _jobs.front();
         }
+        wakeHelpers(*job);
         job->takeUnits();
         // The job stays alive through `job` even after its caller has returned;
         // the body is only called for units taken before the caller's wait ended.

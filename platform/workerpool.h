@@ -62,6 +62,10 @@ private:
 
     void run(std::size_t count, std::size_t grain, std::size_t units, UnitBody body);
     void work();
+    // Waking the workers is a system call of up to a hundred microseconds on a
+    // virtual machine, which would keep the caller from its own units that
+    // long: the caller wakes one helper, and that helper wakes the others.
+    void wakeHelpers(Job& job);
     void retire(const std::shared_ptr<Job>& job);
 
     std::mutex _lock;
