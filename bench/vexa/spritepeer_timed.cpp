@@ -8,10 +8,15 @@
 // so a change of load on the machine reaches both. Then the engine's empty
 // frame in parts: the picture cleared and the window swapped without showing
 // it, shown by the copy `display` makes without a post program, and shown by
-// drawing it through a post program (the default one). Run it under Xvfb with
+// drawing it through a post program (the default one), against a copy that
+// keeps the rows in memory order (what the software renderer copies without
+// a shader pass); and how many pixels change when the picture is drawn in the
+// window's memory order instead. Run it under Xvfb with
 // SDL_AUDIODRIVER=dummy:
 //   spritepeer_timed [seconds per case] [res folder]
 #include "vexa/core/matrixstack.h"
+#include "vexa/rendering/globjects.h"
+#include "vexa/rendering/opengl.h"
 #include "vexa/rendering/shaderprogram.h"
 #include "vexa/rendering/spritebatch.h"
 #include "vexa/rendering/spritesheet.h"
@@ -23,6 +28,7 @@
 #include <SDL2/SDL_image.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +97,11 @@ public:
     void frame(Kind kind, int n) {
         SDL_GL_MakeCurrent(_window.handle(), vexa::window::Window::glContext);
         SDL_PumpEvents();
+        drawPicture(kind, n);
+        _window.display(nullptr);
+    }
+
+    void drawPicture(Kind kind, int n) {
         _window.clear(0.13f, 0.125f, 0.2f);
         vexa::matrixStack.set(platform::mat4::identity());
         _batch->begin(&_sheet.textures.at(0));
@@ -109,7 +120,6 @@ public:
         }
         _batch->end();
         _batch->draw(_window, vexa::rendering::SpriteBatch::spriteShader());
-        _window.display(nullptr);
     }
 
     enum class Showing { hidden, copied, drawn };
@@ -127,11 +137,64 @@ public:
         }
     }
 
+    // The picture's rows from its top, as RGBA bytes. With `topDown` it is
+    // drawn with the window coordinates' origin at the top left, so that its
+    // rows lie in memory in the order of the window's own, and read turned.
+    std::vector<std::uint8_t> picture(Kind kind, int n, bool topDown) {
+        using namespace vexa::gl;
+        using ClipControl = void (*)(GLenum origin, GLenum depth);
+        static auto clipControl = reinterpret_cast<ClipControl>(SDL_GL_GetProcAddress("glClipControl"));
+        if (!clipControl)
+            platform::raise("no glClipControl");
+        constexpr GLenum lowerLeft = 0x8CA1, upperLeft = 0x8CA2, negativeOneToOne = 0x935E;
+        SDL_GL_MakeCurrent(_window.handle(), vexa::window::Window::glContext);
+        clipControl(topDown ? upperLeft : lowerLeft, negativeOneToOne);
+        drawPicture(kind, n);
+        clipControl(lowerLeft, negativeOneToOne);
+        std::vector<std::uint8_t> rows(std::size_t(width) * height * 4), turned(rows.size());
+        _window.bind();
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        const std::size_t stride = std::size_t(width) * 4;
+        for (int y = 0; y < height; ++y) {
+            int from = topDown ? y : height - 1 - y;
+            std::copy_n(rows.begin() + std::ptrdiff_t(from * stride), stride, turned.begin() + std::ptrdiff_t(y * stride));
+        }
+        return turned;
+    }
+
+    // The cheapest copy the software renderer has: a picture of the window's
+    // own pixel layout (blue, green, red, alpha), its rows in the window's
+    // memory order, copied without turning them, so the window shows it
+    // upside down. `display` must turn the rows of its picture.
+    void emptyFrameCopiedInMemoryOrder() {
+        using namespace vexa::gl;
+        SDL_GL_MakeCurrent(_window.handle(), vexa::window::Window::glContext);
+        SDL_PumpEvents();
+        if (_memoryOrderPicture.get() == 0) {
+            _memoryOrderTexture = vexa::gl::generate<vexa::gl::TextureName>(glGenTextures);
+            glBindTexture(GL_TEXTURE_2D, _memoryOrderTexture.get());
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(GL_RGBA), width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            _memoryOrderPicture = vexa::gl::generate<vexa::gl::FramebufferName>(glGenFramebuffers);
+            glBindFramebuffer(GL_FRAMEBUFFER, _memoryOrderPicture.get());
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _memoryOrderTexture.get(), 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, _memoryOrderPicture.get());
+        glClearColor(0.13f, 0.125f, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _memoryOrderPicture.get());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        SDL_GL_SwapWindow(_window.handle());
+        _window.bind();
+    }
+
 private:
     vexa::window::Window _window;
     vexa::rendering::Spritesheet _sheet;
     std::vector<Image> _images;
     std::optional<vexa::rendering::SpriteBatch> _batch;
+    vexa::gl::TextureName _memoryOrderTexture;
+    vexa::gl::FramebufferName _memoryOrderPicture;
 };
 
 // SDL_Renderer on its "opengl" driver, with its command batching on (the
@@ -243,6 +306,21 @@ int main(int argc, char** argv) {
             std::printf("  %-50s | %10.1f %10.3f | %7.2f\n", EngineSide::showingNames[int(showing)], ours.fps,
                         ours.cpuMs, ours.cpuMs / theirs.cpuMs);
             std::fflush(stdout);
+        }
+        Figures unturned = measure(seconds, [&] { engine.emptyFrameCopiedInMemoryOrder(); });
+        std::printf("  %-50s | %10.1f %10.3f | %7.2f\n", "copied in memory order (shows it upside down)",
+                    unturned.fps, unturned.cpuMs, unturned.cpuMs / theirs.cpuMs);
+
+        // A picture drawn in the window's memory order would need no turning,
+        // but the software renderer does not give the same pixels that way.
+        std::printf("\npixels that differ when the picture is drawn in the window's memory order:\n");
+        for (const Case& c : cases) {
+            auto upright = engine.picture(c.kind, c.n, false);
+            auto topDown = engine.picture(c.kind, c.n, true);
+            long differing = 0;
+            for (std::size_t i = 0; i < upright.size(); i += 4)
+                differing += !std::equal(&upright[i], &upright[i] + 3, &topDown[i]);
+            std::printf("  %-8s %6d | %8ld of %d\n", kindNames[int(c.kind)], c.n, differing, width * height);
         }
     });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace game {
@@ -10,6 +11,9 @@ namespace game {
 namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// How many wiped records an update destroys: about a millisecond's work.
+constexpr std::size_t wipedPerUpdate = 1024;
 
 // The time after which a record reopens when the clock runs back before it.
 double reopenKey(const History& e) {
@@ -298,6 +302,7 @@ void WorldClock::put(History event) {
 // update
 
 void WorldClock::update(double t) {
+    releaseWiped();
     const double old = _time;
     const double dt = t * speed;
     const double clock = old + dt;
@@ -478,7 +483,17 @@ void WorldClock::reopenPast(double old) {
 }
 
 void WorldClock::wipe() {
-    _events.clear();
+    if (_wiped.empty()) {
+        // The history keeps its room, so that it does not grow again record
+        // by record.
+        const std::size_t room = _events.capacity();
+        _wiped.swap(_events);
+        _events.reserve(room);
+    } else {
+        _wiped.reserve(_wiped.size() + _events.size());
+        std::move(_events.begin(), _events.end(), std::back_inserter(_wiped));
+        _events.clear();
+    }
     _eventStartIndex = _eventEndIndex = 0;
     History::counter = 0;
     _cleaning = false;
@@ -492,11 +507,26 @@ void WorldClock::wipe() {
     _treeRebuild = false;
 }
 
+void WorldClock::releaseWiped() {
+    if (_wiped.empty())
+        return;
+    if (_wiped.size() > wipedPerUpdate) {
+        _wiped.erase(_wiped.end() - wipedPerUpdate, _wiped.end());
+        return;
+    }
+    std::vector<History>().swap(_wiped);
+}
+
 // ---------------------------------------------------------------------------
 // Lookups
 
 // The position of the record with `entryID` near `startHint`, or 0.
 std::int64_t WorldClock::findPosition(double startHint, std::uint32_t entryID) const {
+    // Records dropped from the planned ones are still asked for (a dying
+    // entity ends its life record): without this the walk would visit the
+    // whole history to find nothing.
+    if (_ids.count(entryID) == 0)
+        return 0;
     const std::int64_t r = platform::binarySearch(_events, [startHint](const History& e) { return e.start - startHint; });
     const std::int64_t index = r >= 0 ? r : ~r;
     const auto length = static_cast<std::int64_t>(_events.size());

@@ -111,6 +111,7 @@ private:
     void unstartStarted(double old, std::uint64_t fence);
     void reopenPast(double old);
     void wipe();
+    void releaseWiped();
 
     double progressOf(const History& e) const { return (_time - e.start) / (e.end - e.start); }
 
@@ -153,6 +154,9 @@ private:
     // highest first; kept up to date while its actions insert records.
     std::vector<std::int64_t> _reopened;
     bool _reopening = false;
+    // Records of wiped histories, destroyed a slice at each update: a long
+    // history freed at once would hold up its frame for tens of milliseconds.
+    std::vector<History> _wiped;
 };
 
 // One stored entity: its `Entity` and one slot per component type.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,22 @@ TEST(WorldUpdate, CleanupWaitsForStartedRecords) {
     step(w, 1);  // a finishes and is passed over in the same update
     EXPECT_FALSE(w.cleaning());
     EXPECT_TRUE(w.events().empty());
+}
+
+TEST(WorldUpdate, WipedRecordsAreReleasedWithinTheNextUpdates) {
+    WorldClock w;
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> watched = token;
+    for (int i = 0; i < 5000; ++i)
+        w.put(History::makeTrigger(1, [token] {}, [token] {}, History::none, -1));
+    token.reset();
+    step(w, 2);
+    w.cleanHistory();
+    step(w, 0.1);
+    EXPECT_TRUE(w.events().empty());
+    for (int update = 0; update < 100 && !watched.expired(); ++update)
+        step(w, 0.1);
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST(WorldUpdate, ParentMustBeAliveWhenChildIsDue) {
