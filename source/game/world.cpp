@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 
@@ -14,6 +15,16 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // How many wiped records an update destroys: about a millisecond's work.
 constexpr std::size_t wipedPerUpdate = 1024;
+
+// The C library keeps freed small blocks aside and merges them with their
+// neighbours only when a large block is asked for next: after a wiped
+// history had been freed, the first spawn burst merged all of them, tens of
+// milliseconds in one frame. Asking for a large block after each slice keeps
+// that work to the slice's size.
+void settleFreedBlocks() {
+    void* volatile large = std::malloc(4096);
+    std::free(large);
+}
 
 // The time after which a record reopens when the clock runs back before it.
 double reopenKey(const History& e) {
@@ -510,11 +521,11 @@ void WorldClock::wipe() {
 void WorldClock::releaseWiped() {
     if (_wiped.empty())
         return;
-    if (_wiped.size() > wipedPerUpdate) {
+    if (_wiped.size() > wipedPerUpdate)
         _wiped.erase(_wiped.end() - wipedPerUpdate, _wiped.end());
-        return;
-    }
-    std::vector<History>().swap(_wiped);
+    else
+        std::vector<History>().swap(_wiped);
+    settleFreedBlocks();
 }
 
 // ---------------------------------------------------------------------------

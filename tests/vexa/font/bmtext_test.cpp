@@ -113,7 +113,8 @@ protected:
     }
     void TearDown() override {
         target.reset();
-        glActiveTexture(GL_TEXTURE0);
+        if (!IsSkipped())
+            glActiveTexture(GL_TEXTURE0);
     }
 
     // The "sizeRect" of every glyph drawn for `text`.
