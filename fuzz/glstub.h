@@ -27,7 +27,6 @@ inline std::size_t bytesPerPixel(gl::GLenum format, gl::GLenum type) {
 }
 
 inline volatile std::uint8_t unpacked;
-inline constexpr gl::GLenum maxTextureSize = 0x0D33; // GL_MAX_TEXTURE_SIZE
 
 inline void stubAll() {
     using namespace vexa::gl;
@@ -46,7 +45,7 @@ inline void stubAll() {
         for (GLsizei i = 0; i < n; ++i)
             textures[i] = ++next == 0 ? ++next : next;
     };
-    glGetIntegerv = [](GLenum name, GLint* data) { *data = name == maxTextureSize ? 16384 : 0; };
+    glGetIntegerv = [](GLenum name, GLint* data) { *data = name == GL_MAX_TEXTURE_SIZE ? 16384 : 0; };
     glTexImage2D = [](GLenum, GLint, GLint, GLsizei width, GLsizei height, GLint, GLenum format, GLenum type,
                       const void* pixels) {
         if (!pixels || width <= 0 || height <= 0)

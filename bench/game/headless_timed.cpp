@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
             if ((frame + 1) % framesPerMinute == 0) {
                 medians.push_back(percentile(minute, 0.5));
                 std::printf("%-6d %9.1f %9.1f %9.1f %9zu %9zu %8zu %8zu %6d %9.1f\n", (frame + 1) / framesPerMinute,
-                            percentile(minute, 0.5) * 1e6, percentile(minute, 0.99) * 1e6,
+                            medians.back() * 1e6, percentile(minute, 0.99) * 1e6,
                             *std::max_element(minute.begin(), minute.end()) * 1e6, game::world.events().size(),
                             historyMax, game::world.entities.size(), liveEntities(), hp,
                             percentile(drawing, 0.5) * 1e6);

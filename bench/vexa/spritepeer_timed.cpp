@@ -122,6 +122,8 @@ public:
         _batch->draw(_window, vexa::rendering::SpriteBatch::spriteShader());
     }
 
+    const std::vector<Image>& images() const { return _images; }
+
     enum class Showing { hidden, copied, drawn };
     static constexpr const char* showingNames[] = {"cleared picture, swap only", "copied (no post program)",
                                                    "drawn (default post program)"};
@@ -272,13 +274,7 @@ int main(int argc, char** argv) {
     }
     return platform::runReported([&] {
         EngineSide engine(res);
-        std::vector<Image> images;
-        {
-            vexa::rendering::Spritesheet sheet;
-            sheet.load(res + "/spritesheet.bin");
-            images = sheet.sprites.textures.at(0).images;
-        }
-        SdlSide sdl(res, images);
+        SdlSide sdl(res, engine.images());
         std::printf("%-8s %6s | %10s %10s | %10s %10s | %7s %7s\n", "kind", "N", "engine fps", "cpu ms/fr",
                     "sdl fps", "cpu ms/fr", "fps x", "cpu x");
         struct Case {

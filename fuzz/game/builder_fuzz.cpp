@@ -6,7 +6,6 @@
 #include "game/components.h"
 #include "game/entities/builder.h"
 #include "game/level.h"
-#include "game/systems/controls.h"
 #include "platform/failure.h"
 #include "platform/json.h"
 #include "resources.h"

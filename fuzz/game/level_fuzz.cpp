@@ -3,17 +3,15 @@
 // seconds of world time, with collisions against the player, neither crashes
 // nor stops on an assertion.
 
-#include "game/components.h"
 #include "game/level.h"
-#include "game/systems/controls.h"
 #include "platform/failure.h"
 #include "resources.h"
 #include "fuzz/game/play.h"
 #include "fuzz/scratch.h"
 #include "fuzz/seedfiles.h"
 
+#include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>

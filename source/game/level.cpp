@@ -10,13 +10,11 @@
 #include "platform/numberconversion.h"
 #include "platform/utf8.h"
 
-#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>

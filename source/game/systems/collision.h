@@ -35,7 +35,6 @@ public:
     // flags (a hit may kill), as contact damage and damage triggers do: they
     // must not move, revive or reshape colliders during the pass. A pass in
     // which a live collider has its own `onCollide` runs `updateAllPairs`.
-    //
     void update(double deltaWorld);
 
     // The pass exactly as defined, every record against every later one.

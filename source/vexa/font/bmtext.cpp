@@ -7,6 +7,7 @@
 #include "vexa/rendering/texture.h"
 
 #include "platform/failure.h"
+#include "platform/scopeguard.h"
 
 #include <cstdint>
 
@@ -16,15 +17,6 @@ namespace {
 
 // The id of the glyph that `getChar` gives for a code point the font lacks.
 constexpr std::uint32_t noGlyph = bmfont::Font::Char{}.id;
-
-// Keeps the model top pushed for one draw, popping it also when the draw fails.
-class PushedModelTop {
-public:
-    PushedModelTop() { matrixStack.push(); }
-    ~PushedModelTop() { matrixStack.pop(); }
-    PushedModelTop(const PushedModelTop&) = delete;
-    PushedModelTop& operator=(const PushedModelTop&) = delete;
-};
 
 } // namespace
 
@@ -37,7 +29,9 @@ void BMText::draw(rendering::IRenderTarget& target, rendering::ShaderProgram* sh
     if (!shader)
         platform::raise(
             "Bitmap text needs a shader program with \"tex\", \"texRect\" and \"sizeRect\"; none was given");
-    PushedModelTop pushed;
+    // Popped also when the draw fails.
+    matrixStack.push();
+    platform::ScopeGuard pop([] { matrixStack.pop(); });
     matrixStack.set(matrixStack.top() * platform::scaling(_scale, _scale, 1) * transform());
     const std::vector<rendering::Texture>& pages = _font->pages;
     for (unsigned unit = 0; unit < pages.size(); ++unit)

@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/littleendian.h"
 
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_image.h>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <utility>
 
 namespace vexa::rendering {
 
@@ -41,11 +41,6 @@ std::uint64_t bigEndian32(const std::uint8_t* bytes) {
     return std::uint64_t(bytes[0]) << 24 | std::uint64_t(bytes[1]) << 16 | std::uint64_t(bytes[2]) << 8 | bytes[3];
 }
 
-std::int32_t littleEndian32(const std::uint8_t* bytes) {
-    return std::int32_t(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-                        std::uint32_t(bytes[3]) << 24);
-}
-
 // The size that a PNG's or a BMP's header declares, read before any pixel is
 // decoded; none for a head of another format, which is measured once decoded.
 std::optional<PictureSize> declaredSize(std::span<const std::uint8_t> head) {
@@ -53,9 +48,12 @@ std::optional<PictureSize> declaredSize(std::span<const std::uint8_t> head) {
     if (head.size() >= 24 && std::equal(std::begin(png), std::end(png), head.begin()))
         return PictureSize{bigEndian32(&head[16]), bigEndian32(&head[20])};
     // A BMP's info header of 40 bytes or more; a negative height stores the rows top down.
-    if (head.size() >= 26 && head[0] == 'B' && head[1] == 'M' && littleEndian32(&head[14]) >= 40) {
-        auto magnitude = [](std::int32_t value) { return std::uint64_t(std::abs(std::int64_t(value))); };
-        return PictureSize{magnitude(littleEndian32(&head[18])), magnitude(littleEndian32(&head[22]))};
+    using platform::littleEndianAt;
+    if (head.size() >= 26 && head[0] == 'B' && head[1] == 'M' && littleEndianAt<std::int32_t>(&head[14]) >= 40) {
+        auto magnitude = [&head](std::size_t at) {
+            return std::uint64_t(std::abs(std::int64_t(littleEndianAt<std::int32_t>(&head[at]))));
+        };
+        return PictureSize{magnitude(18), magnitude(22)};
     }
     return std::nullopt;
 }
