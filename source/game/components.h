@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "crunch/crunch.h"
 #include "game/world.h"
@@ -93,6 +94,15 @@ struct HealthComponent {
     double invulnerabilityTime = 0.1;
     double remainingInvulnerabilityTime = 0;
     double remainingHealTime = 0;
+    // Set where every hit becomes a damage trigger of the history: the
+    // invulnerability then counts from `lastHitAt`, the clock of the latest
+    // hit that stands (NaN for none), so that a rewind gives it back with
+    // the hit.
+    bool hitsAreHistory = false;
+    double lastHitAt = std::numeric_limits<double>::quiet_NaN();
+    // The collision pass in which the entity last took a hit that has not
+    // yet run as history.
+    std::uint64_t hitInPass = 0;
     // When set, damage that asks for the callback goes to it instead of `hp`.
     DamageCallback onDamage;
 

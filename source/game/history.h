@@ -80,8 +80,21 @@ private:
     // Never null.
     std::shared_ptr<const Actions> _actions = noActions();
     // Order in which the world took the record in; lets a step of the world's
-    // update tell the records that its own actions put.
+    // update tell the records that its own actions put, and names the record
+    // as the cause of what its actions put.
     std::uint64_t _serial = 0;
+    // The clock at which the world last started the record; NaN while it is
+    // not started.
+    double _startedAt = std::numeric_limits<double>::quiet_NaN();
+    // Taken back by a backward step and waiting, finished, to be started again
+    // at the step's clock.
+    bool _pending = false;
+    // Its cause was undone: it never acts again.
+    bool _withdrawn = false;
+    // Given up when due (its parent not alive, no restarts left): it counts as
+    // started and finished, having run nothing, until a backward step to the
+    // clock of that decision or before takes it back.
+    bool _discarded = false;
 };
 
 } // namespace game

@@ -76,39 +76,24 @@ bool reaches(const GenericEntityBuilder* from, const GenericEntityBuilder* targe
     return false;
 }
 
-// A wait counts as finished from START + LENGTH on. The trigger that says so
-// can be unstarted by a rewind that stops between the event's time and that
-// moment; the event then stays fired, so the trigger is put again to count when
-// the clock gets there anew. Each firing of the event starts a new generation,
-// and triggers of an earlier one do nothing.
-struct WaitState {
-    std::uint64_t generation = 0;
-};
-
-void putWaitTrigger(const std::weak_ptr<Section::Event>& event, double at, const std::shared_ptr<WaitState>& state,
-                    std::uint64_t generation) {
-    auto redo = [event, state, generation] {
-        if (auto held = event.lock(); held && state->generation == generation)
-            held->finished = true;
-    };
-    auto undo = [event, at, state, generation] {
-        auto held = event.lock();
-        if (!held || state->generation != generation)
-            return;
-        held->finished = false;
-        putWaitTrigger(event, at, state, generation);
-    };
-    world.put(History::makeTrigger(at, undo, redo, History::none, 1));
-}
-
+// A wait counts as finished from START + LENGTH on: a trigger there says so,
+// and a rewind before it takes that back.
 Section::Event::Action waitAction(double start, double length) {
-    return [start, length, state = std::make_shared<WaitState>()](Section::Event& event) {
+    return [start, length](Section::Event& event) {
         if (length == std::numeric_limits<double>::infinity()) {
             std::cout << "endless wait (level won't terminate)" << std::endl;
             return;
         }
-        ++state->generation;
-        putWaitTrigger(event.weak_from_this(), event.sectionStart + start + length, state, state->generation);
+        std::weak_ptr<Section::Event> held = event.weak_from_this();
+        auto redo = [held] {
+            if (auto event = held.lock())
+                event->finished = true;
+        };
+        auto undo = [held] {
+            if (auto event = held.lock())
+                event->finished = false;
+        };
+        world.put(History::makeTrigger(event.sectionStart + start + length, undo, redo, History::none, 1));
     };
 }
 
@@ -294,37 +279,70 @@ private:
 Section::Event::Event(double time, Action call, bool finished)
     : time(time), call(std::move(call)), finished(finished) {}
 
+void Section::Event::fire() {
+    firedAt = world.now();
+    WorldClock::PutScope scope(world, puts);
+    call(*this);
+}
+
+void Section::Event::unfire() {
+    finished = false;
+    firedAt = std::numeric_limits<double>::quiet_NaN();
+    std::vector<RecordRef> taken;
+    taken.swap(puts);
+    world.withdraw(taken);
+}
+
 double Section::now() const { return world.now() - startTime; }
 
+// Events fire in their order once the section clock reaches them. Running back
+// un-fires those the clock is before again, and those fired at this clock or
+// later: the frames that fired them are being replaced, and the ones that are
+// due fire again from this frame, as a frame run forwards to it would.
 void Section::update() {
     if (std::isnan(startTime)) {
         startTime = world.now();
         for (auto& event : events)
             event->sectionStart = startTime;
     }
-    if (world.speed > 0) {
-        while (index < static_cast<std::int32_t>(events.size()) && now() >= events[index]->time) {
-            std::shared_ptr<Event> event = events[index];
-            event->call(*event);
-            ++index;
-        }
-    } else {
-        while (index > 0 && events[index - 1]->time > now()) {
-            events[index - 1]->finished = false;
+    if (!(world.speed > 0) && !(world.speed < 0))
+        return;  // a standing clock replaces no frame
+    if (world.speed < 0) {
+        while (index > 0 && (events[index - 1]->time > now() || !(events[index - 1]->firedAt < world.now()))) {
+            events[index - 1]->unfire();
             --index;
         }
+    }
+    while (index < static_cast<std::int32_t>(events.size()) && now() >= events[index]->time) {
+        std::shared_ptr<Event> event = events[index];
+        event->fire();
+        ++index;
     }
 }
 
 void Level::update() {
-    if (world.cleaning() || index >= static_cast<std::int32_t>(sections.size()))
+    if (world.cleaning())
+        return;
+    if (cleanAsked) {
+        cleanAsked = false;
+        // Taken back by a rewind, not carried out: the section is open again.
+        if (world.wipes() == wipesAtAsk)
+            --index;
+    }
+    if (index >= static_cast<std::int32_t>(sections.size()))
         return;
     Section& section = sections[index];
     section.update();
+    // A section completes only as the clock runs forwards: running it back
+    // never asks for the history to go.
+    if (!(world.speed > 0))
+        return;
     for (const auto& event : section.events)
         if (!event->finished)
             return;
     ++index;
+    cleanAsked = true;
+    wipesAtAsk = world.wipes();
     world.cleanHistory();
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/putjournal.h"
+
 namespace game {
 
 struct Section {
@@ -28,6 +30,17 @@ struct Section {
         // The world time at which the holding section first ran, for the
         // actions that place records on the world clock.
         double sectionStart = std::numeric_limits<double>::quiet_NaN();
+        // How many of the entities it spawned (or their shots) have died.
+        std::int32_t deaths = 0;
+        // The world clock of the frame that fired it; NaN while it has not.
+        double firedAt = std::numeric_limits<double>::quiet_NaN();
+        // The records its firing put, taken back when it un-fires.
+        std::vector<RecordRef> puts;
+
+        // Runs `call`, noting what it puts.
+        void fire();
+        // Takes back what its firing did.
+        void unfire();
     };
 
     std::vector<std::shared_ptr<Event>> events;
@@ -41,6 +54,11 @@ struct Section {
 struct Level {
     std::vector<Section> sections;
     std::int32_t index = 0;
+    // The clean-up this level asked for when its last section completed, and
+    // how many wipes the world had made then: a rewind that takes the request
+    // back opens that section again.
+    bool cleanAsked = false;
+    std::uint64_t wipesAtAsk = 0;
 
     // Reads a whole script, one entry per physical line without its newline
     // (as `linesOf` cuts them). Content errors go to standard error and

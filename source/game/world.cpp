@@ -26,14 +26,16 @@ void settleFreedBlocks() {
     std::free(large);
 }
 
-// The time after which a record reopens when the clock runs back before it.
-double reopenKey(const History& e) {
-    if (!e.finished)
+} // namespace
+
+// The time after which a record reopens when the clock runs back before it:
+// never for one that is unfinished, waits to start again, ran nothing or was
+// withdrawn.
+double WorldClock::reopenKey(const History& e) {
+    if (!e.finished || e._pending || e._withdrawn || e._discarded)
         return -infinity;
     return std::isnan(e.ended) ? infinity : e.ended;
 }
-
-} // namespace
 
 // Keeps a cursor registered while a step holds it; steps nest only through
 // `put`, so cursors come and go in stack order.
@@ -47,6 +49,24 @@ public:
 private:
     WorldClock& _world;
 };
+
+// Names what the puts made while it stands belong to.
+class WorldClock::CauseGuard {
+public:
+    CauseGuard(WorldClock& world, Cause cause) : _world(world) { _world._causes.push_back(cause); }
+    ~CauseGuard() { _world._causes.pop_back(); }
+    CauseGuard(const CauseGuard&) = delete;
+    CauseGuard& operator=(const CauseGuard&) = delete;
+
+private:
+    WorldClock& _world;
+};
+
+WorldClock::PutScope::PutScope(WorldClock& world, std::vector<RecordRef>& into) : _world(world) {
+    _world._causes.push_back({0, &into});
+}
+
+WorldClock::PutScope::~PutScope() { _world._causes.pop_back(); }
 
 // ---------------------------------------------------------------------------
 // Keeping the list
@@ -145,9 +165,23 @@ std::size_t WorldClock::searchRunning(std::int64_t from) const {
     return static_cast<std::size_t>(std::lower_bound(_running.begin(), _running.end(), from) - _running.begin());
 }
 
-std::int64_t WorldClock::insertionPoint(double start) const {
-    const std::int64_t r = platform::binarySearch(_events, [start](const History& e) { return e.start - start; });
-    return r >= 0 ? r : ~r;
+// The position after every record whose start is not greater than `start`
+// (records of equal start keep the order they were put in). A NaN start, or
+// NaN starts met on the way, stop the search where they are met.
+std::int64_t WorldClock::upperBound(double start) const {
+    std::int64_t lo = 0;
+    std::int64_t hi = static_cast<std::int64_t>(_events.size());
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        const double at = _events[static_cast<std::size_t>(mid)].start;
+        if (at <= start)
+            lo = mid + 1;
+        else if (at > start)
+            hi = mid;
+        else
+            return mid;
+    }
+    return lo;
 }
 
 void WorldClock::checkOrderAround(std::int64_t position) const {
@@ -238,64 +272,91 @@ void WorldClock::collectReopened(std::int64_t below) {
 // ---------------------------------------------------------------------------
 // put
 
+void WorldClock::noteCause(const History& event) {
+    const RecordRef ref{event.start, event.id};
+    if (_causes.empty())
+        _journal.attachToFrame(_time, ref);
+    else if (_causes.back().scope)
+        _causes.back().scope->push_back(ref);
+    else
+        _journal.attach(_causes.back().serial, ref);
+}
+
 void WorldClock::put(History event) {
+    event._serial = _nextSerial++;
+    event._startedAt = std::numeric_limits<double>::quiet_NaN();
+    event._pending = event._withdrawn = event._discarded = false;
+    noteCause(event);
+    if (_atOnceDepth > 0) {
+        // Inside the actions of a record that runs at once: taken in after it,
+        // so that a chain of such records does not nest its puts.
+        _atOnceQueue.push_back(std::move(event));
+        return;
+    }
+    place(std::move(event));
+    for (std::size_t next = 0; next < _atOnceQueue.size(); ++next) {
+        History queued = std::move(_atOnceQueue[next]);
+        place(std::move(queued));
+    }
+    _atOnceQueue.clear();
+}
+
+void WorldClock::place(History&& event) {
     if (_finishedPlanned > 0) {
         dropFinishedPlanned(_eventEndIndex, static_cast<std::int64_t>(_events.size()));
         _finishedPlanned = 0;  // none is left among the planned
     }
-
-    event._serial = _nextSerial++;
     const double start = event.start;
-
-    if (_events.empty() || start >= _events.back().start) {
+    const std::int64_t E = _eventEndIndex;
+    // A record waits among the planned ones whenever its start lets it stand
+    // there, due or not: the next forward update starts it, as any record the
+    // clock reaches.
+    const bool waits = std::isnan(start) || E == 0 || !(_events[static_cast<std::size_t>(E - 1)].start > start);
+    if (waits) {
+        const std::int64_t q = std::max(upperBound(start), E);
         if (event.finished)
             ++_finishedPlanned;
-        insertAt(static_cast<std::int64_t>(_events.size()), std::move(event));
-        return;
-    }
-
-    const std::int64_t p = insertionPoint(start);
-    const std::int64_t S = _eventStartIndex;
-    const std::int64_t E = _eventEndIndex;
-
-    // A record that is not yet due waits among the planned records whenever
-    // its start lets it stand there (equal starts in any order), and so does a
-    // due record the search places among them.
-    const bool due = _time >= start;
-    const bool fitsPlanned = E == 0 || !(_events[static_cast<std::size_t>(E - 1)].start > start);
-    if (p >= E || std::isnan(start) || (!due && fitsPlanned)) {
-        const std::int64_t q = std::max(p, E);
-        event.finished = false;
         insertAt(q, std::move(event));
         checkOrderAround(q);
         return;
     }
+    runAtOnce(std::move(event));
+}
 
-    // It lands among the past or started records: what it does is done at
-    // once. The actions may put records themselves; the record is not in the
-    // list while they run and takes its place in the list they leave.
+// A record whose start lies before a started record's: it lands among the
+// past or started records, and what it does is done at once. The actions may
+// put records themselves, which are taken in after it.
+void WorldClock::runAtOnce(History&& event) {
     const History::Actions* actions = event._actions.get();
     const double progress = progressOf(event);
+    const bool amongPast = upperBound(event.start) < _eventStartIndex;
     bool over = false;
-    actions->onRestart();
-    if (p < S && _time > event.end) {
-        actions->update(1, 0);
-        actions->onFinish();
-        event.finished = true;
-        event.ended = event.end;
-        over = true;
-    } else {
-        // Landing among the started records before its start is possible
-        // only beside records reopened before their own start by a long
-        // backward step; it starts with them rather than close unopened.
-        actions->update(progress, 0);
-        event.finished = false;
+    event._startedAt = _time;
+    {
+        CauseGuard cause(*this, {event._serial, nullptr});
+        struct Depth {
+            int& depth;
+            explicit Depth(int& d) : depth(d) { ++depth; }
+            ~Depth() { --depth; }
+        } depth(_atOnceDepth);
+        actions->onRestart();
+        if (amongPast && _time > event.end) {
+            actions->update(1, 0);
+            actions->onFinish();
+            event.finished = true;
+            event.ended = event.end;
+            over = true;
+        } else {
+            // Landing among the started records before its start is possible
+            // only beside records reopened before their own start; it starts
+            // with them rather than close unopened.
+            actions->update(progress, 0);
+            event.finished = false;
+        }
     }
-
-    std::int64_t q = insertionPoint(start);
-    // Records of equal start that the actions put among the planned ones go
-    // after it: it has started.
-    q = std::min(q, _eventEndIndex);
+    const double start = event.start;
+    const std::uint32_t id = event.id;
+    const std::int64_t q = std::min(upperBound(start), _eventEndIndex);
     const bool beforeStarted = q < _eventStartIndex;
     insertAt(q, std::move(event));
     checkOrderAround(q);
@@ -307,10 +368,17 @@ void WorldClock::put(History event) {
         else
             _eventStartIndex = q;
     }
+    _starts.push({_time, start, id});
 }
 
 // ---------------------------------------------------------------------------
 // update
+
+void WorldClock::cleanHistory() {
+    if (!_cleaning)
+        _cleaningSince = _time;
+    _cleaning = true;
+}
 
 void WorldClock::update(double t) {
     releaseWiped();
@@ -319,14 +387,17 @@ void WorldClock::update(double t) {
     const double clock = old + dt;
     // A step that is not finite (NaN speed, infinite frame time) would leave
     // the clock unusable for ever: it does not count.
-    if (std::isfinite(clock) && clock != old) {
+    const bool moves = std::isfinite(clock) && clock != old;
+    if (moves) {
         _time = clock;
         if (clock > old)
             forward(old, dt);
         else
             backward(old, dt);
     }
-    if (_cleaning && _eventStartIndex == _eventEndIndex)
+    // The history is never wiped while the clock runs back: what a rewind
+    // reaches must still be there.
+    if (_cleaning && _eventStartIndex == _eventEndIndex && !(moves && _time < old))
         wipe();
 }
 
@@ -341,13 +412,18 @@ void WorldClock::forward(double old, double dt) {
 
 void WorldClock::backward(double old, double dt) {
     const std::uint64_t fence = _nextSerial;
-    unstartStarted(old, fence);
+    // The frames at or after the clock are being replaced: what they put goes.
+    for (const RecordRef& ref : _journal.takeFramesFrom(_time))
+        withdrawOne(ref, true);
+    takeBackStarts(old);
+    replanTail();
     reopenPast(old);
-    // A step that crossed a past record's end and its start reopened it before
-    // its start: it is undone now, or a rewind that stops here would leave
-    // in force what the record did after this clock.
-    unstartStarted(old, fence);
     reportProgress(dt, fence);
+    startPending(fence);
+    // A clean-up asked for at this clock or later was asked for by a frame
+    // that is being replaced.
+    if (_cleaning && !(_cleaningSince < _time))
+        _cleaning = false;
 }
 
 void WorldClock::finishStarted(double old, std::uint64_t fence) {
@@ -359,8 +435,9 @@ void WorldClock::finishStarted(double old, std::uint64_t fence) {
         History& e = _events[static_cast<std::size_t>(i.position)];
         if (e._serial >= fence || e.finished || !(e.end <= _time || std::isnan(e.end)))
             continue;
-        const History::Actions* actions = e._actions.get();
+        const std::shared_ptr<const History::Actions> actions = e._actions;
         const double endTime = e.end;
+        CauseGuard cause(*this, {e._serial, nullptr});
         setFinished(i.position, true, endTime);
         actions->update(1, endTime - old);
         actions->onFinish();
@@ -376,7 +453,9 @@ void WorldClock::reportProgress(double dt, std::uint64_t fence) {
         const History& e = _events[static_cast<std::size_t>(i.position)];
         if (e._serial >= fence || e.finished)
             continue;
-        e._actions->update(progressOf(e), dt);
+        const std::shared_ptr<const History::Actions> actions = e._actions;
+        CauseGuard cause(*this, {e._serial, nullptr});
+        actions->update(progressOf(e), dt);
     }
 }
 
@@ -384,91 +463,233 @@ void WorldClock::startPlanned(std::uint64_t fence) {
     Cursor i{_eventEndIndex, false};
     Cursor end{static_cast<std::int64_t>(_events.size()), true};
     CursorGuard holdI(*this, i), holdEnd(*this, end);
-    // A record that actions of this step put among the planned ones, still to
-    // start, holds back every record behind it until the next update: a due
-    // record can join the started ones only from the front of the planned.
-    bool blocked = false;
     while (i.position < end.position) {
-        History& e = _events[static_cast<std::size_t>(i.position)];
-        if (e._serial >= fence) {
-            blocked = blocked || !e.finished;
-            ++i.position;
-            continue;
-        }
+        const History& e = _events[static_cast<std::size_t>(i.position)];
         if (e.start > _time) {
             if (_nanStarts == 0)
                 break; // sorted by start: nothing behind it is due
             ++i.position;
             continue;
         }
-        if (e.finished) {
+        // Given up, or put by this step: the next update takes it, unless a
+        // record of this step's that is due stands behind it (below).
+        if (e.finished || e._serial >= fence) {
             ++i.position;
             continue;
         }
-        if (blocked)
-            break;
-        if (e.remainingRestarts == 0 || !isHistoryAlive(e.parent)) {
-            // Discarded: it will never start, and the next put drops it.
-            setFinished(i.position, true, e.ended);
-            ++_finishedPlanned;
-            ++i.position;
-            continue;
-        }
-        // Whatever stands before it among the planned records is finished:
-        // drop it now, so that the record joins the started ones in place.
+        // What stands before it among the planned records is given up (dropped
+        // now) or was put by this step and is due (started first): the record
+        // joins the started ones in place, and no due record is held back.
         dropFinishedPlanned(_eventEndIndex, i.position);
-        History& record = _events[static_cast<std::size_t>(i.position)];
-        if (record.remainingRestarts > 0)
-            --record.remainingRestarts;
-        ++_eventEndIndex;
-        syncRunning(_eventEndIndex - 1);
-        const History::Actions* actions = record._actions.get();
-        actions->onRestart();
-        const History& started = _events[static_cast<std::size_t>(i.position)];
-        const double startTime = started.start;
-        const double endTime = started.end;
-        if (_time > endTime) {
-            setFinished(i.position, true, endTime);
-            actions->update(1, endTime - startTime);
-            actions->onFinish();
-        } else {
-            const double progress = progressOf(started);
-            setFinished(i.position, false, started.ended);
-            actions->update(progress, _time - startTime);
-        }
+        while (_eventEndIndex < i.position)
+            startAt(_eventEndIndex);
+        startAt(i.position);
         // Records its actions put among the started ones stand before the
         // planned records; the walk goes on at the front of the planned.
-        i.position = std::max(i.position + 1, _eventEndIndex);
+        i.position = std::max(i.position, _eventEndIndex);
     }
 }
 
-void WorldClock::unstartStarted(double old, std::uint64_t fence) {
-    Cursor first{_eventStartIndex, false};
-    Cursor i{_eventEndIndex - 1, false};
-    CursorGuard holdFirst(*this, first), holdI(*this, i);
-    while (i.position >= first.position && i.position >= 0) {
-        const History& e = _events[static_cast<std::size_t>(i.position)];
-        // A record that actions of this step put among the started ones
-        // stands in the way: the rest waits for the next backward update.
-        if (e._serial >= fence || i.position != _eventEndIndex - 1 || e.start < _time)
-            break;
-        const std::int64_t position = i.position;
-        --i.position; // the next record to visit: it cannot be dropped
-        --_eventEndIndex;
-        syncRunning(position);
-        // Strong reference: once among the planned records and finished, the
-        // record may be dropped by a put that its own actions make.
+// Starts the record at `position`, the first planned one, or gives it up when
+// it may not start (no restarts left, or its parent not alive): then it counts
+// as started and finished without running anything.
+void WorldClock::startAt(std::int64_t position) {
+    History& record = _events[static_cast<std::size_t>(position)];
+    const bool gives = record.remainingRestarts == 0 || !isHistoryAlive(record.parent);
+    record._startedAt = _time;
+    _starts.push({_time, record.start, record.id});
+    ++_eventEndIndex;
+    if (gives) {
+        record._discarded = true;
+        setFinished(position, true, record.ended);
+        return;
+    }
+    syncRunning(position);
+    runStart(position);
+}
+
+// Runs the redo of the record at `position`, which counts among the started
+// ones, then finishes it when its span is over at the clock.
+void WorldClock::runStart(std::int64_t position) {
+    History& record = _events[static_cast<std::size_t>(position)];
+    if (record.remainingRestarts > 0)
+        --record.remainingRestarts;
+    Cursor at{position, false};
+    CursorGuard hold(*this, at);
+    const std::shared_ptr<const History::Actions> actions = record._actions;
+    CauseGuard cause(*this, {record._serial, nullptr});
+    actions->onRestart();
+    const History& started = _events[static_cast<std::size_t>(at.position)];
+    const double startTime = started.start;
+    const double endTime = started.end;
+    if (_time > endTime) {
+        setFinished(at.position, true, endTime);
+        actions->update(1, endTime - startTime);
+        actions->onFinish();
+    } else {
+        const double progress = progressOf(started);
+        setFinished(at.position, false, std::numeric_limits<double>::quiet_NaN());
+        _eventStartIndex = std::min(_eventStartIndex, at.position);
+        actions->update(progress, _time - startTime);
+        // Its actions may have moved it: the bound follows the record.
+        _eventStartIndex = std::min(_eventStartIndex, at.position);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Running back
+
+// Takes back every start made at the clock or later, newest first: the starts
+// as they stood when the step began, whatever the undo actions put.
+void WorldClock::takeBackStarts(double old) {
+    std::vector<StartLog::Entry> taken;
+    StartLog::Entry entry;
+    while (_starts.popFrom(_time, entry))
+        taken.push_back(entry);
+    for (const StartLog::Entry& start : taken) {
+        const std::int64_t position = findRef({start.start, start.id});
+        if (position < 0 || position >= _eventEndIndex)
+            continue;
+        const History& e = _events[static_cast<std::size_t>(position)];
+        // Started again since, or undone already: not this start.
+        if (!(e._startedAt == start.startedAt))
+            continue;
+        takeBack(position, old);
+    }
+}
+
+// Undoes the started record at `position` and whatever its actions put. It
+// waits, finished, for the step to start it again at the clock, unless its
+// cause is gone.
+void WorldClock::takeBack(std::int64_t position, double old) {
+    History& e = _events[static_cast<std::size_t>(position)];
+    const std::vector<RecordRef> children = _journal.take(e._serial);
+    const bool ranNothing = e._discarded;
+    const bool wasFinished = e.finished;
+    const double startTime = e.start;
+    e._startedAt = std::numeric_limits<double>::quiet_NaN();
+    e._discarded = false;
+    e._pending = !e._withdrawn;
+    if (e.remainingRestarts >= 0 && !ranNothing)
+        ++e.remainingRestarts;
+    if (e._pending)
+        _pendingStarts.push_back({e.start, e.id});
+    setFinished(position, true, std::numeric_limits<double>::quiet_NaN());
+    if (!ranNothing) {
+        // Strong reference: the record may move while its actions run.
         const std::shared_ptr<const History::Actions> actions = e._actions;
-        const double startTime = e.start;
-        const bool wasFinished = e.finished;
-        ++_finishedPlanned;
+        CauseGuard cause(*this, {e._serial, nullptr});
         if (wasFinished)
             actions->onUnfinish();
-        else
-            setFinished(position, true, e.end);
         actions->update(0, startTime - old);
         actions->onUnstart();
     }
+    for (const RecordRef& child : children)
+        withdrawOne(child, true);
+}
+
+void WorldClock::withdraw(const std::vector<RecordRef>& records) {
+    for (const RecordRef& ref : records)
+        withdrawOne(ref, false);
+}
+
+// Takes back one record whose cause is gone. With `deferStarted`, a started
+// record that the running backward step takes back anyway is only marked.
+void WorldClock::withdrawOne(const RecordRef& ref, bool deferStarted) {
+    const std::int64_t position = findRef(ref);
+    if (position < 0)
+        return;
+    History& e = _events[static_cast<std::size_t>(position)];
+    if (e._withdrawn)
+        return;
+    e._withdrawn = true;
+    if (position >= _eventEndIndex) {
+        if (!e.finished) {
+            setFinished(position, true, e.ended);
+            ++_finishedPlanned;
+        }
+        return;
+    }
+    if (e._pending) {
+        e._pending = false;
+        return;
+    }
+    if (deferStarted && e._startedAt >= _time)
+        return;
+    const bool ranNothing = e._discarded;
+    const bool wasFinished = e.finished;
+    const double startTime = e.start;
+    e._startedAt = std::numeric_limits<double>::quiet_NaN();
+    e._discarded = false;
+    setFinished(position, true, e.ended);
+    if (ranNothing)
+        return;
+    const std::vector<RecordRef> children = _journal.take(e._serial);
+    {
+        const std::shared_ptr<const History::Actions> actions = e._actions;
+        CauseGuard cause(*this, {e._serial, nullptr});
+        if (wasFinished)
+            actions->onUnfinish();
+        actions->update(0, startTime - _time);
+        actions->onUnstart();
+    }
+    for (const RecordRef& child : children)
+        withdrawOne(child, false);
+}
+
+// The records taken back whose start is at or after the clock leave the
+// started ones: planned again, unless given up for good.
+void WorldClock::replanTail() {
+    const std::int64_t oldEnd = _eventEndIndex;
+    std::int64_t end = oldEnd;
+    while (end > 0) {
+        const History& e = _events[static_cast<std::size_t>(end - 1)];
+        const bool takenBack = e._pending || (e._withdrawn && e.finished);
+        if (!(e.start >= _time || (std::isnan(e.start) && takenBack)) || !takenBack)
+            break;
+        --end;
+    }
+    _eventEndIndex = end;
+    _eventStartIndex = std::min(_eventStartIndex, end);
+    for (std::int64_t p = end; p < oldEnd; ++p) {
+        History& e = _events[static_cast<std::size_t>(p)];
+        if (e._pending) {
+            e._pending = false;
+            setFinished(p, false, std::numeric_limits<double>::quiet_NaN());
+        } else {
+            ++_finishedPlanned;
+            syncRunning(p);
+        }
+    }
+}
+
+// Starts again, at the clock, the records taken back that are due: those still
+// among the started ones (their start lies before the clock) in place and in
+// start order, then the due planned ones from the front of the planned.
+void WorldClock::startPending(std::uint64_t fence) {
+    std::stable_sort(_pendingStarts.begin(), _pendingStarts.end(),
+                     [](const RecordRef& a, const RecordRef& b) { return a.start < b.start; });
+    std::vector<RecordRef> pending;
+    pending.swap(_pendingStarts);
+    for (const RecordRef& ref : pending) {
+        const std::int64_t position = findRef(ref);
+        if (position < 0 || position >= _eventEndIndex || !_events[static_cast<std::size_t>(position)]._pending)
+            continue;
+        restartInPlace(position);
+    }
+    startPlanned(fence);
+}
+
+void WorldClock::restartInPlace(std::int64_t position) {
+    History& record = _events[static_cast<std::size_t>(position)];
+    record._pending = false;
+    record._startedAt = _time;
+    _starts.push({_time, record.start, record.id});
+    if (record.remainingRestarts == 0 || !isHistoryAlive(record.parent)) {
+        record._discarded = true;
+        return;
+    }
+    runStart(position);
 }
 
 void WorldClock::reopenPast(double old) {
@@ -477,10 +698,11 @@ void WorldClock::reopenPast(double old) {
     for (std::size_t k = 0; k < _reopened.size(); ++k) {
         const std::int64_t position = _reopened[k];
         const History& e = _events[static_cast<std::size_t>(position)];
-        if (!(e.finished && reopenKey(e) > _time))
+        if (!(reopenKey(e) > _time))
             continue;
-        const History::Actions* actions = e._actions.get();
+        const std::shared_ptr<const History::Actions> actions = e._actions;
         const double endTime = e.end;
+        CauseGuard cause(*this, {e._serial, nullptr});
         setFinished(position, false, e.ended);
         _eventStartIndex = std::min(_eventStartIndex, position);
         actions->onUnfinish();
@@ -508,11 +730,15 @@ void WorldClock::wipe() {
     _eventStartIndex = _eventEndIndex = 0;
     History::counter = 0;
     _cleaning = false;
+    ++_wipes;
     _finishedPlanned = 0;
     _nanStarts = 0;
     _running.clear();
     _runningIds.clear();
     _ids.clear();
+    _starts.clear();
+    _journal.clear();
+    _pendingStarts.clear();
     std::fill(_tree.begin(), _tree.end(), -infinity);
     _dirtyFrom = _dirtyTo = 0;
     _treeRebuild = false;
@@ -555,6 +781,14 @@ std::int64_t WorldClock::findPosition(double startHint, std::uint32_t entryID) c
             return probe;
     }
     return 0;
+}
+
+// The position of the record `ref` names, or -1 when the history no longer holds it.
+std::int64_t WorldClock::findRef(const RecordRef& ref) const {
+    if (_events.empty() || _ids.count(ref.id) == 0)
+        return -1;
+    const std::int64_t position = findPosition(ref.start, ref.id);
+    return _events[static_cast<std::size_t>(position)].id == ref.id ? position : -1;
 }
 
 const History& WorldClock::findHistory(double startHint, std::uint32_t entryID) const {

@@ -17,6 +17,8 @@
 #include "game/history.h"
 #include "game/idcounts.h"
 #include "game/liveset.h"
+#include "game/putjournal.h"
+#include "game/startlog.h"
 #include "platform/failure.h"
 
 namespace game {
@@ -26,14 +28,23 @@ namespace game {
 // The records are sorted by start and split by two indices into three
 // regions: past records [0, eventStartIndex), all finished; started records
 // [eventStartIndex, eventEndIndex), running or finished but not yet passed
-// over; planned records [eventEndIndex, size), not started yet, or unstarted
-// by a rewind (finished: those never start again).
+// over; planned records [eventEndIndex, size), not started yet, or given up
+// (finished: those never start again, and the next put drops them).
+//
+// Running the clock back to c makes the world what running it forwards to c
+// makes it. Every start made at c or later is taken back (undo), and with it
+// whatever its actions put; a record taken back whose cause still stands is
+// planned again, and started again at once when it is due at c. A record's
+// cause is the record whose action put it, the scope it was put in (a level
+// event's firing, which withdraws it), or else the frame at whose clock it was
+// put (a backward step to that clock or before withdraws it).
 //
 // Actions run synchronously inside `put` and `update`. They may put records,
 // call `endNow` and create and edit entities, but never call `update` or
 // `cleanHistory`. A step of `update` visits only the records that stood in its
 // region when it began; records its actions put are handled from the next step
-// that covers their region on.
+// that covers their region on (a due one that would stand in front of a due
+// record of the step's is started with it).
 class WorldClock {
 public:
     // The resting speed; the player's controls let `speed` relax towards it.
@@ -41,7 +52,11 @@ public:
     // World seconds per real second; negative runs the clock backwards.
     double speed = 1.0;
 
-    // Takes a record into the history, running at once what its place calls for.
+    // Takes a record into the history. A record that may wait among the
+    // planned ones (its start is not before a started record's) waits there;
+    // any other runs at once what its place calls for. Such records put by
+    // the actions of one that runs at once are taken in after it, in order,
+    // rather than inside its actions, however deep the chain.
     void put(History event);
 
     // Advances the clock by `t` * `speed` and brings the history up to date.
@@ -61,9 +76,30 @@ public:
     // has that id.
     bool isHistoryAlive(std::uint32_t id) const;
 
-    // Asks for the history to be wiped as soon as no record is started.
-    void cleanHistory() { _cleaning = true; }
+    // Asks for the history to be wiped as soon as no record is started, at the
+    // end of an update that does not run the clock back. A backward step to
+    // the clock of the request or before takes the request back.
+    void cleanHistory();
     bool cleaning() const { return _cleaning; }
+    // How many times the history was wiped.
+    std::uint64_t wipes() const { return _wipes; }
+
+    // While one stands, the records put outside every action are noted in
+    // `into`, so that `withdraw` can take them back together.
+    class PutScope {
+    public:
+        PutScope(WorldClock& world, std::vector<RecordRef>& into);
+        ~PutScope();
+        PutScope(const PutScope&) = delete;
+        PutScope& operator=(const PutScope&) = delete;
+
+    private:
+        WorldClock& _world;
+    };
+
+    // Takes back the records: a planned one is given up, a started one is
+    // undone and never acts again; whatever their actions put goes with them.
+    void withdraw(const std::vector<RecordRef>& records);
 
     double now() const { return _time; }
 
@@ -81,7 +117,16 @@ private:
         bool bound = false;
     };
     class CursorGuard;
+    class CauseGuard;
+    // What a put made now belongs to: a record (by serial) or a scope's list.
+    struct Cause {
+        std::uint64_t serial = 0;
+        std::vector<RecordRef>* scope = nullptr;
+    };
 
+    void place(History&& event);
+    void runAtOnce(History&& event);
+    void noteCause(const History& event);
     void insertAt(std::int64_t position, History&& event);
     std::int64_t dropFinishedPlanned(std::int64_t from, std::int64_t to);
     void setFinished(std::int64_t position, bool finished, double ended);
@@ -99,8 +144,9 @@ private:
         return k == size ? std::numeric_limits<std::int64_t>::max() : _running[k];
     }
     std::size_t searchRunning(std::int64_t from) const;
-    std::int64_t insertionPoint(double start) const;
+    std::int64_t upperBound(double start) const;
     std::int64_t findPosition(double startHint, std::uint32_t entryID) const;
+    std::int64_t findRef(const RecordRef& ref) const;
     void checkOrderAround(std::int64_t position) const;
 
     void forward(double old, double dt);
@@ -108,11 +154,19 @@ private:
     void finishStarted(double old, std::uint64_t fence);
     void reportProgress(double dt, std::uint64_t fence);
     void startPlanned(std::uint64_t fence);
-    void unstartStarted(double old, std::uint64_t fence);
+    void startAt(std::int64_t position);
+    void restartInPlace(std::int64_t position);
+    void runStart(std::int64_t position);
+    void takeBackStarts(double old);
+    void takeBack(std::int64_t position, double old);
+    void withdrawOne(const RecordRef& ref, bool deferStarted);
+    void replanTail();
+    void startPending(std::uint64_t fence);
     void reopenPast(double old);
     void wipe();
     void releaseWiped();
 
+    static double reopenKey(const History& e);
     double progressOf(const History& e) const { return (_time - e.start) / (e.end - e.start); }
 
     // Max tree over positions of the time after which a finished record
@@ -127,6 +181,8 @@ private:
     std::int64_t _eventStartIndex = 0;
     std::int64_t _eventEndIndex = 0;
     bool _cleaning = false;
+    double _cleaningSince = 0;
+    std::uint64_t _wipes = 0;
 
     std::uint64_t _nextSerial = 0;
     // Finished records among the planned ones, which the next put drops.
@@ -157,6 +213,15 @@ private:
     // Records of wiped histories, destroyed a slice at each update: a long
     // history freed at once would hold up its frame for tens of milliseconds.
     std::vector<History> _wiped;
+
+    StartLog _starts;
+    PutJournal _journal;
+    std::vector<Cause> _causes;
+    // Records a backward step took back that wait, finished, to start again.
+    std::vector<RecordRef> _pendingStarts;
+    // Puts that the actions of a record running at once made: taken in after it.
+    int _atOnceDepth = 0;
+    std::vector<History> _atOnceQueue;
 };
 
 // One stored entity: its `Entity` and one slot per component type.

@@ -1,6 +1,7 @@
 // Random schedules of puts, clock moves, early ends and clean-ups, with
 // actions that put records themselves; every action checks that it comes in
-// its turn, and the regions are checked after every call.
+// its turn (a record undone by a rewind may start again), and the regions are
+// checked after every call.
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,7 @@ public:
         bool trigger = false;
         bool open = false;       // a span between its opening and closing actions
         bool applied = false;    // its effect is in the traced state
-        bool unstarted = false;
-        int starts = 0;
+        bool started = false;    // started and not undone since
         bool endsItself = false; // its finish action ends it again
         bool chains = false;     // a trigger whose redo plans the next one
         double interval = 0;
@@ -85,8 +85,6 @@ private:
     bool live(const Record& r, const char* action) {
         if (r.epoch != _epoch)
             fail(std::string(action) + " of a wiped record " + std::to_string(r.key));
-        else if (r.unstarted)
-            fail(std::string(action) + " after unstart of record " + std::to_string(r.key));
         return _failure.empty();
     }
 
@@ -128,9 +126,9 @@ private:
         void onRestart() override {
             if (!_s.live(_r, "restart"))
                 return;
-            if (_r.open || _r.starts > 0)
+            if (_r.open || _r.started)
                 return _s.fail("span " + std::to_string(_r.key) + " started twice");
-            ++_r.starts;
+            _r.started = true;
             _r.open = true;
             _s.apply(_r);
             if (_s.pick(3) == 0 && _s.spend())
@@ -150,8 +148,8 @@ private:
         void onUnfinish() override {
             if (!_s.live(_r, "unfinish"))
                 return;
-            if (_r.open || _r.starts != 1)
-                return _s.fail("span " + std::to_string(_r.key) + " reopened while open or never started");
+            if (_r.open || !_r.started)
+                return _s.fail("span " + std::to_string(_r.key) + " reopened while open or not started");
             _r.open = true;
             _s.apply(_r);
             _s.maybePutFromAction();
@@ -162,7 +160,7 @@ private:
             if (!_r.open)
                 return _s.fail("span " + std::to_string(_r.key) + " unstarted while closed");
             _r.open = false;
-            _r.unstarted = true;
+            _r.started = false;
             _s.unapply(_r);
             _s.maybePutFromAction();
         }
@@ -211,7 +209,7 @@ private:
                     return;
                 if (!record->applied)
                     return fail("trigger " + std::to_string(record->key) + " undone while not done");
-                record->unstarted = true;
+                record->started = false;
                 unapply(*record);
                 // A replacement, as a shot chain plans one when rewound.
                 if (record->chains && spend())
@@ -220,9 +218,9 @@ private:
             [this, record] {
                 if (!live(*record, "redo"))
                     return;
-                if (record->applied || record->starts > 0)
+                if (record->applied || record->started)
                     return fail("trigger " + std::to_string(record->key) + " started twice");
-                ++record->starts;
+                record->started = true;
                 apply(*record);
                 if (record->chains && spend())
                     putTrigger(_w.now() + record->interval, History::none);
@@ -234,13 +232,13 @@ private:
     }
 
     void update(double t) {
-        const bool cleaning = _w.cleaning();
+        const std::uint64_t wipes = _w.wipes();
         const double old = _w.now();
         _budget = 50;
         _w.update(t);
         if (_w.now() < old)
             checkReopened();
-        if (cleaning && !_w.cleaning()) {
+        if (_w.wipes() != wipes) {
             ++_epoch;
             _wipedState = _applied;
             _byId.clear();
@@ -316,7 +314,9 @@ private:
         const auto& events = _w.events();
         for (std::int64_t i = 0; i < _w.eventEndIndex(); ++i) {
             const History& e = events[static_cast<std::size_t>(i)];
-            if (e.finished && !(e.ended <= _w.now()))
+            // Records given up when due ran nothing: they have nothing to reopen.
+            const Record* r = byId(e.id);
+            if (r && r->started && e.finished && !(e.ended <= _w.now()))
                 fail("record " + std::to_string(byId(e.id) ? byId(e.id)->key : 0) + " ended after the clock not reopened");
         }
     }
@@ -349,15 +349,15 @@ private:
             if (position < S && !e.finished)
                 return fail("unfinished record " + name + " among the past");
             if (position < E) {
-                if (r->starts != 1 || r->unstarted)
-                    return fail("record " + name + " among the started without having started once");
-                if (!r->trigger && r->open == e.finished)
+                // A record given up when due (or withdrawn) counts as started
+                // and finished without having run.
+                if (!r->started && !e.finished)
+                    return fail("record " + name + " among the started without being started");
+                if (!r->trigger && r->started && r->open == e.finished)
                     return fail("span " + name + " open state disagrees with finished");
             } else {
-                if (r->open || r->applied)
+                if (r->open || r->applied || r->started)
                     return fail("record " + name + " in effect among the planned");
-                if (!e.finished && r->starts != 0)
-                    return fail("started record " + name + " among the planned, not finished");
             }
         }
     }

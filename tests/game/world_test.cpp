@@ -130,18 +130,25 @@ TEST(WorldPut, FastPathRecordAlreadyOverRunsWholeOnNextForwardUpdate) {
     EXPECT_EQ(w.events().back().ended, 4);
 }
 
-TEST(WorldPut, OverRecordAmongThePastReopensOnRewind) {
+TEST(WorldPut, OverRecordAmongThePastGoesBackWithTheFrameThatPutIt) {
     WorldClock w;
     Trace t;
     w.put(tracedSpan(t, "a", 2, 3));
     step(w, 5);
     step(w, 0.5);
+    t.clear();
     w.put(tracedSpan(t, "n", 1, 1.5));
+    EXPECT_THAT(t, ElementsAre("n restart", "n update(1, 0)", "n finish"));
     t.clear();
     w.speed = -1;
-    step(w, 4.3);  // clock 1.2: a reopens before its start and is undone at once
-    EXPECT_THAT(t, ElementsAre("a unfinish", "a update(-0.8, 2.5)", "n unfinish", "n update(0.4, 4)",
-                               "a update(0, -3.5)", "a unstart", "n update(0.4, -4.3)"));
+    step(w, 4.3);  // clock 1.2: before the frame that put n and the one that started a
+    EXPECT_THAT(t, ElementsAre("n unfinish", "n update(0, -4.5)", "n unstart", "a unfinish", "a update(0, -3.5)",
+                               "a unstart"));
+    expectRegions(w);
+    t.clear();
+    w.speed = 1;
+    step(w, 0.9);  // clock 2.1: a, planned again, starts; n is gone with its frame
+    EXPECT_THAT(t, ElementsAre("a restart", "a update(0.1, 0.1)"));
     expectRegions(w);
 }
 
@@ -211,7 +218,7 @@ TEST(WorldUpdate, TriggerDueExactlyNowRunsUntilNextForwardUpdate) {
     EXPECT_FALSE(w.isHistoryAlive(w.events()[0].id));
 }
 
-TEST(WorldUpdate, RewindPastStartUnstartsOnceAndNeverRestarts) {
+TEST(WorldUpdate, RewindPastStartUndoesItAndPlansItAgain) {
     WorldClock w;
     Trace t;
     w.put(tracedSpan(t, "a", 1, 3));
@@ -221,18 +228,16 @@ TEST(WorldUpdate, RewindPastStartUnstartsOnceAndNeverRestarts) {
     step(w, 1.5);
     EXPECT_THAT(t, ElementsAre("a update(0, -1)", "a unstart"));
     EXPECT_EQ(w.eventEndIndex(), 0);
-    EXPECT_TRUE(w.events()[0].finished);
+    EXPECT_FALSE(w.events()[0].finished);
     t.clear();
     w.speed = 1;
     step(w, 2);
-    EXPECT_THAT(t, IsEmpty());
-    // The next put drops it.
+    EXPECT_THAT(t, ElementsAre("a restart", "a update(0.75, 1.5)"));
     w.put(tracedSpan(t, "b", 9, 10));
-    ASSERT_EQ(w.events().size(), 1u);
-    EXPECT_EQ(w.events()[0].start, 9);
+    EXPECT_EQ(w.events().size(), 2u);
 }
 
-TEST(WorldUpdate, LongBackwardStepReopensAndUnstartsAtOnce) {
+TEST(WorldUpdate, LongBackwardStepUndoesAFinishedRecordAtOnce) {
     WorldClock w;
     Trace t;
     w.put(tracedSpan(t, "a", 1, 2));
@@ -242,7 +247,7 @@ TEST(WorldUpdate, LongBackwardStepReopensAndUnstartsAtOnce) {
     t.clear();
     w.speed = -1;
     step(w, 3.5);  // clock 0.5: before both end and start
-    EXPECT_THAT(t, ElementsAre("a unfinish", "a update(-0.5, 2)", "a update(0, -3)", "a unstart"));
+    EXPECT_THAT(t, ElementsAre("a unfinish", "a update(0, -3)", "a unstart"));
     EXPECT_EQ(w.eventStartIndex(), 0);
     EXPECT_EQ(w.eventEndIndex(), 0);
     t.clear();
@@ -257,7 +262,10 @@ TEST(WorldUpdate, ReopenRunsOnlyForRecordsEndedAfterTheClock) {
     w.put(tracedSpan(t, "b", 0.5, 3));
     w.put(tracedSpan(t, "c", 0.6, 2));
     w.put(tracedSpan(t, "d", 0.7, 10));
-    step(w, 4);
+    // Started in a frame before the clock the rewind stops at: the rewind
+    // does not take their starts back.
+    step(w, 0.8);
+    step(w, 3.2);
     step(w, 0.1);
     t.clear();
     w.speed = -1;
@@ -374,9 +382,9 @@ TEST(WorldUpdate, ParentMustBeAliveWhenChildIsDue) {
     }
 }
 
-TEST(WorldUpdate, DueRecordBehindUnstartedOnesJoinsTheStartedRecords) {
-    // Records unstarted by a rewind stand finished before a due record; the
-    // due record must join the started ones, so that a rewind undoes it.
+TEST(WorldUpdate, DueRecordBehindUndoneOnesJoinsTheStartedRecords) {
+    // Records undone by a rewind stand before a due record; every one joins
+    // the started ones in order, so that a rewind undoes each once.
     WorldClock w;
     Trace t;
     w.put(tracedSpan(t, "x", 1, 5));
@@ -392,20 +400,20 @@ TEST(WorldUpdate, DueRecordBehindUnstartedOnesJoinsTheStartedRecords) {
     EXPECT_EQ(redo, 1);
     expectRegions(w);
     w.speed = -1;
-    step(w, 1);  // clock 1.1: the trigger reopens and unstarts
+    step(w, 1);  // clock 1.1: the trigger is undone
     EXPECT_EQ(undo, 1);
     step(w, 0.5);
     EXPECT_EQ(undo, 1);
     w.speed = 1;
-    step(w, 1);
-    EXPECT_EQ(redo, 1);
+    step(w, 1);  // clock 1.6: and done again
+    EXPECT_EQ(redo, 2);
     EXPECT_EQ(undo, 1);
     expectRegions(w);
 }
 
 TEST(WorldUpdate, DiscardedDueRecordDoesNotHideTheNextOne) {
     // A due record discarded for a dead parent stands before the next due
-    // record in the same step; the second must start once and unstart once.
+    // record in the same step; the second must start once and be undone once.
     WorldClock w;
     int redo = 0, undo = 0;
     w.put(History::makeTrigger(1, {}, {}, 12345, -1));  // parent never alive
@@ -418,14 +426,18 @@ TEST(WorldUpdate, DiscardedDueRecordDoesNotHideTheNextOne) {
     step(w, 2);
     step(w, 0.5);
     EXPECT_EQ(undo, 1);
+    expectRegions(w);
     w.speed = 1;
     step(w, 2);
-    EXPECT_EQ(redo, 1);
+    EXPECT_EQ(redo, 2);
+    EXPECT_EQ(undo, 1);
+    expectRegions(w);
 }
 
-TEST(WorldUpdate, RecordPutBeforeADueOneByThisStepHoldsItBack) {
-    // q's redo puts t among the planned records, before r: r cannot join the
-    // started records past t, so both wait for the next update.
+TEST(WorldUpdate, DueRecordPutBeforeADueOneByThisStepStartsWithIt) {
+    // q's redo puts t among the planned records, before r: r joins the
+    // started records only after t, so t starts in the same step rather than
+    // hold r back.
     WorldClock w;
     Trace t;
     w.put(History::makeTrigger(4, {}, [&] {
@@ -434,7 +446,7 @@ TEST(WorldUpdate, RecordPutBeforeADueOneByThisStepHoldsItBack) {
     }, History::none, -1));
     w.put(History::makeTrigger(5, {}, [&] { t.push_back("r"); }, History::none, -1));
     step(w, 6);
-    EXPECT_THAT(t, ElementsAre("q"));
+    EXPECT_THAT(t, ElementsAre("q", "t", "r"));
     expectRegions(w);
     step(w, 0.1);
     EXPECT_THAT(t, ElementsAre("q", "t", "r"));
@@ -539,7 +551,8 @@ TEST(WorldHistory, EndNowEndsAtClockAndRewindReopens) {
     History a = tracedSpan(t, "a", 0, 10);
     const auto id = a.id;
     w.put(std::move(a));
-    step(w, 2);
+    step(w, 1);
+    step(w, 1);
     w.endNow(0, id);
     EXPECT_FALSE(w.isHistoryAlive(id));
     EXPECT_EQ(w.events()[0].ended, 2);

@@ -329,63 +329,47 @@ std::shared_ptr<BuiltEntity> GenericEntityBuilder::build(Section::Event& event) 
 
 void GenericEntityBuilder::postSpawn(Section::Event& event, const std::shared_ptr<BuiltEntity>& entity) {
     double start = world.now() + offset;
-    // The death action lives in the entity it ends; the event may be gone
-    // before the world's records are.
+    // The death actions live in the entity they end; the event may be gone
+    // before the world's records are. The event counts as finished while any
+    // of its entities has died: a rewind that takes a death back takes the
+    // count back with it.
     BuiltEntity* self = entity.get();
-    entity->onDeath = [held = event.weak_from_this(), start, self] {
-        if (auto event = held.lock())
+    auto held = event.weak_from_this();
+    entity->onDeath = [held, start, self] {
+        if (auto event = held.lock()) {
+            ++event->deaths;
             event->finished = true;
+        }
         world.endNow(start, self->historyID);
+    };
+    entity->onRevive = [held] {
+        if (auto event = held.lock()) {
+            --event->deaths;
+            event->finished = event->deaths > 0;
+        }
     };
     for (const auto& child : bullets)
         makeChildEffects(event, entity, child, world.now() + child->offset + child->interval);
 }
 
+// The shot trigger. Its undo does nothing of its own: what its redo put (the
+// shot, the next trigger) goes back with it, and the world plans the trigger
+// again while the chain that put it stands.
 void GenericEntityBuilder::makeChildEffects(Section::Event& event, const std::shared_ptr<BuiltEntity>& entity,
                                             const std::shared_ptr<GenericEntityBuilder>& child, double time) {
-    putShotTrigger(event, entity, child, time, std::make_shared<ChainLink>());
-}
-
-void GenericEntityBuilder::putShotTrigger(Section::Event& event, const std::shared_ptr<BuiltEntity>& entity,
-                                          const std::shared_ptr<GenericEntityBuilder>& child, double time,
-                                          const std::shared_ptr<ChainLink>& link) {
-    // What the redo made, for the undo to take back: a rewind that reaches
-    // the trigger before the shot's life record or the next trigger started
-    // leaves them planned, and they would fire beside the fresh trigger.
-    struct Fired {
-        std::shared_ptr<BuiltEntity> shot;
-        double shotStart = 0;
-        std::shared_ptr<ChainLink> next;
-    };
-    auto fired = std::make_shared<Fired>();
-    auto held = event.weak_from_this();
-    auto undo = [self = shared_from_this(), held, entity, child, time, link, fired] {
-        if (fired->next)
-            world.endNow(fired->next->time, fired->next->id);
-        if (fired->shot)
-            world.endNow(fired->shotStart, fired->shot->historyID);
-        *fired = Fired{};
-        if (auto event = held.lock())
-            self->putShotTrigger(*event, entity, child, time, link);
-    };
-    auto redo = [self = shared_from_this(), held, entity, child, fired] {
+    auto redo = [self = shared_from_this(), held = event.weak_from_this(), entity, child] {
         auto event = held.lock();
         if (!event || event->finished)
             return;
         const double now = world.now();
-        fired->shot = self->shootChild(*event, entity, child);
-        fired->shotStart = now;
+        self->shootChild(*event, entity, child);
         // An interval too small to move the clock (0 among them) fires once
         // per forward update: the next trigger waits for the next clock value,
         // so that no put runs it at once.
         const double next = std::max(now + child->interval, std::nextafter(now, std::numeric_limits<double>::infinity()));
-        fired->next = std::make_shared<ChainLink>();
-        self->putShotTrigger(*event, entity, child, next, fired->next);
+        self->makeChildEffects(*event, entity, child, next);
     };
-    History trigger = History::makeTrigger(time, std::move(undo), std::move(redo), entity->historyID, -1);
-    link->id = trigger.id;
-    link->time = time;
-    world.put(std::move(trigger));
+    world.put(History::makeTrigger(time, History::Action{}, std::move(redo), entity->historyID, -1));
 }
 
 std::shared_ptr<BuiltEntity> GenericEntityBuilder::shootChild(Section::Event& event,

@@ -76,17 +76,6 @@ public:
     static std::shared_ptr<GenericEntityBuilder> fromFile(const std::string& file);
     static std::shared_ptr<GenericEntityBuilder> fromJson(const platform::Json& json);
 
-private:
-    // The trigger that stands for one link of a shot chain now: the one a
-    // redo planned, or the fresh one its undo put in its place.
-    struct ChainLink {
-        std::uint32_t id = History::none;
-        double time = 0;
-    };
-
-    void putShotTrigger(Section::Event& event, const std::shared_ptr<BuiltEntity>& entity,
-                        const std::shared_ptr<GenericEntityBuilder>& child, double time,
-                        const std::shared_ptr<ChainLink>& link);
 };
 
 // The readers of property values: each writes `out` only when it takes the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/failure.h"
@@ -12,6 +13,7 @@ void HistoryEntity::create(vec2 start, double delay, double lifeTime) {
     this->start = start;
     this->delay = delay;
     this->lifeTime = lifeTime;
+    _born = _running = _died = false;
     makeEntity(start, delay, lifeTime);
     initializeEntity();
     const double begin = world.now() + delay;
@@ -20,10 +22,26 @@ void HistoryEntity::create(vec2 start, double delay, double lifeTime) {
     world.put(std::move(life));
 }
 
-void HistoryEntity::makeDead(bool dead) {
-    edit(*this, [&](WorldEntity& record) { record.entity.dead(dead || killedByHits(record)); });
-    if (dead && onDeath)
+void HistoryEntity::setLife(bool born, bool running) {
+    _born = born;
+    _running = running;
+    refresh();
+}
+
+void HistoryEntity::refresh() {
+    bool alive = false;
+    edit(*this, [&](WorldEntity& record) {
+        alive = _running && !killedByHits(record);
+        record.entity.dead(!alive);
+    });
+    const bool died = _born && !alive;
+    if (died == _died)
+        return;
+    _died = died;
+    if (died && onDeath)
         onDeath();
+    else if (!died && onRevive)
+        onRevive();
 }
 
 DrawableHistoryEntity::DrawableHistoryEntity(crunch::Crunch::Image sprite, float rotation, vec2 scale, vec4 color)
@@ -56,8 +74,10 @@ namespace moving {
 void initialize(HistoryEntity& self, const CollisionComponent& collision, HealthComponent& health,
                 const std::function<void(WorldEntity&, std::int32_t)>& onDamage) {
     const bool hasHealth = health.maxHp > 0;
-    if (hasHealth)
+    if (hasHealth) {
         health.onDamage = onDamage;
+        health.hitsAreHistory = true;
+    }
     edit(self, [&](WorldEntity& record) {
         record.write(collision);
         if (hasHealth)
@@ -75,35 +95,38 @@ void takeHit(HistoryEntity& self, WorldEntity& damaged, std::int32_t dmg) {
         return;
     // What the redo really took: a hit larger than the hit points left takes
     // only those, and the undo must give back no more, or a rewind would
-    // create hit points.
-    auto taken = std::make_shared<std::int32_t>(0);
+    // create hit points. The hit also starts the entity's invulnerability at
+    // the hit's clock, which the undo takes back with it.
+    struct Taken {
+        std::int32_t hp = 0;
+        double lastHitAt = std::numeric_limits<double>::quiet_NaN();
+    };
+    auto taken = std::make_shared<Taken>();
     auto owner = self.shared_from_this();
-    auto redo = [owner, dmg, taken] {
-        bool lethal = false;
+    const double at = world.now();
+    auto redo = [owner, dmg, taken, at] {
         edit(*owner, [&](WorldEntity& record) {
             if (auto* health = record.get<HealthComponent>()) {
                 const std::int32_t before = health->hp;
                 health->gotHit(record, dmg, false);
-                *taken = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                taken->hp = static_cast<std::int32_t>(std::clamp<std::int64_t>(
                     std::int64_t{before} - health->hp, -INT32_MAX, INT32_MAX));
-                lethal = health->hp <= 0;
+                taken->lastHitAt = health->lastHitAt;
+                health->lastHitAt = at;
             }
         });
-        if (lethal)
-            owner->makeDead(true);
+        owner->refresh();
     };
     auto undo = [owner, taken] {
-        bool alive = false;
         edit(*owner, [&](WorldEntity& record) {
             if (auto* health = record.get<HealthComponent>()) {
-                health->gotHit(record, -*taken, false);
-                alive = health->hp > 0;
+                health->gotHit(record, -taken->hp, false);
+                health->lastHitAt = taken->lastHitAt;
             }
         });
-        if (alive)
-            owner->makeDead(false);
+        owner->refresh();
     };
-    world.put(History::makeTrigger(world.now(), std::move(undo), std::move(redo), History::none, 1));
+    world.put(History::makeTrigger(at, std::move(undo), std::move(redo), History::none, 1));
 }
 
 void addCircle(CollisionComponent& collision, std::int32_t& collisionIndex, std::uint32_t mask, vec2 position,

@@ -33,16 +33,19 @@ public:
     virtual void makeEntity(vec2 start, double delay, double lifeTime) = 0;
     virtual void initializeEntity() {}
 
-    void onUnstart() override { makeDead(true); }
-    void onRestart() override { makeDead(false); }
-    void onFinish() override { makeDead(true); }
-    void onUnfinish() override { makeDead(false); }
+    // The life record's actions. The entity lives while its life record runs
+    // and, where it has health, hits have left it hit points.
+    void onUnstart() override { setLife(false, false); }
+    void onRestart() override { setLife(true, true); }
+    void onFinish() override { setLife(true, false); }
+    void onUnfinish() override { setLife(true, true); }
 
-    // Sets the world entity's dead flag; a death runs `onDeath`, each time,
-    // whether or not the entity was dead already. An entity that hits have
-    // brought to 0 hit points or fewer stays dead: only undoing a hit brings
-    // it back, whatever its life record does.
-    void makeDead(bool dead);
+    // Sets the world entity's dead flag from its life and its hit points.
+    // When the entity dies (its life over, or its hit points gone while it
+    // runs) `onDeath` runs; when a rewind takes that death back, `onRevive`.
+    // An entity that was never born, or whose birth a rewind took back, has
+    // not died.
+    void refresh();
 
     // False until the first `create`: until then `entity` stands for no world
     // entity (its id 0 is the player's).
@@ -52,8 +55,9 @@ public:
     vec2 start{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
     double delay = std::numeric_limits<double>::quiet_NaN();
     double lifeTime = std::numeric_limits<double>::quiet_NaN();
-    // Read when it runs, so a value set after `create` serves the whole life.
+    // Read when they run, so values set after `create` serve the whole life.
     std::function<void()> onDeath;
+    std::function<void()> onRevive;
     // The life record of the latest `create`.
     std::uint32_t historyID = 0;
 
@@ -62,6 +66,15 @@ protected:
     virtual bool killedByHits(const WorldEntity&) const { return false; }
 
     bool _hasEntity = false;
+
+private:
+    void setLife(bool born, bool running);
+
+    // Of the newest entity: its life record has started (and was not taken
+    // back), it runs, and it has died.
+    bool _born = false;
+    bool _running = false;
+    bool _died = false;
 };
 
 // Applies `change(WorldEntity&)` to the world record of the entity `he` stands

@@ -26,9 +26,17 @@ void collide(WorldEntity& self, WorldEntity& other, vec2 center, bool second) {
         defaultCollisionCallback(self, other, center, second);
 }
 
+// Numbers the passes, so that a hit taken earlier in this pass, whose damage
+// trigger has not run yet, keeps its entity invulnerable for the rest of it.
+std::uint64_t currentPass = 0;
+
 void countDownTimers(WorldEntity& record, double deltaWorld) {
     if (auto* health = record.get<HealthComponent>()) {
-        countDown(health->remainingInvulnerabilityTime, std::abs(deltaWorld));
+        if (!health->hitsAreHistory)
+            countDown(health->remainingInvulnerabilityTime, std::abs(deltaWorld));
+        else if (health->hitInPass != currentPass)
+            health->remainingInvulnerabilityTime =
+                std::isnan(health->lastHitAt) ? 0 : health->lastHitAt + health->invulnerabilityTime - world.now();
         countDown(health->remainingHealTime, std::abs(deltaWorld));
     }
 }
@@ -81,6 +89,7 @@ void defaultCollisionCallback(WorldEntity& self, WorldEntity& other, vec2, bool)
     if (!mine || !theirs || invulnerable(*mine) || invulnerable(*theirs))
         return;
     const std::int32_t d = std::min(mine->hp, theirs->hp);
+    mine->hitInPass = theirs->hitInPass = currentPass;
     mine->gotHit(self, d, true);
     theirs->gotHit(other, d, true);
 }
@@ -100,6 +109,7 @@ vec2 collisionPosition(const WorldEntity& record) {
 }
 
 void CollisionSystem::updateAllPairs(double deltaWorld) {
+    ++currentPass;
     auto& entities = world.entities;
     for (std::size_t i = 0; i < entities.size(); ++i) {
         WorldEntity& e = entities[i];
@@ -158,6 +168,7 @@ void CollisionSystem::update(double deltaWorld) {
         updateAllPairs(deltaWorld);
         return;
     }
+    ++currentPass;
 
     const auto pairs = _broad.findPairs(_bounds);
 

@@ -3,8 +3,11 @@
 // The collision pass: every pair of live entities with collision circles is
 // tested once per frame, the lower table index first, and each touching pair
 // runs the collision callbacks of both sides (by default contact damage).
-// The pass also counts down the invulnerability and heal timers of every live
-// entity with health, by the absolute world time, also while rewinding.
+// The pass also runs down the invulnerability and heal timers of every live
+// entity with health. Where the entity's hits are history (its damage
+// callback puts damage triggers), its invulnerability follows the clock from its latest hit that
+// stands, so that running the clock back gives it back with the hit; other
+// timers count down by the absolute world time, also while rewinding.
 
 #include <cstdint>
 #include <vector>

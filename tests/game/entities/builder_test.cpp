@@ -457,11 +457,13 @@ TEST_F(BuilderTest, IntervalZeroFiresOncePerForwardUpdate) {
         {"interval below the clock's resolution", R"({"offset": 0.25, "length": 5, "interval": 1e-300})",
          {0.1, 0.1, 0.1, 0.1, 0.1}, 2},
         // A backward step that ends exactly on the time of the first trigger,
-        // which fired in the update that reached it; the chain's next trigger
-        // stood at that time too. Unstarting the shot of 1.5 stops the chain.
+        // which fired in the update that reached it: the frame at 1.5 is done
+        // again, its shot planned as a straight run has it. Taking the shot's
+        // birth back is no death: the chain goes on, firing at 1.5 and 1.6.
         {"back onto the trigger", R"({"offset": 1.5, "length": 5})", {0.5, 0.5, 0.5, 0.5, -0.5}, 0},
         {"back onto the trigger, then on", R"({"offset": 1.5, "length": 5})",
-         {0.5, 0.5, 0.5, 0.5, -0.5, 0.1, 0.1}, 0},
+         {0.5, 0.5, 0.5, 0.5, -0.5, 0.1, 0.1}, 2},
+        {"straight to the same clock", R"({"offset": 1.5, "length": 5})", {0.5, 0.5, 0.5, 0.1, 0.1}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,21 +471,25 @@ TEST_F(BuilderTest, IntervalZeroFiresOncePerForwardUpdate) {
     }
 }
 
-TEST_F(BuilderTest, RewindPastAShotStopsTheChain) {
+TEST_F(BuilderTest, RewindPastAShotIsNoDeath) {
     auto child = builderOf(R"({"velocity": [50, 0], "interval": 0.5, "length": 5})");
     auto event = spawnFiring(R"({"position": [100, 0], "length": 10})", child);
-    for (int frame = 0; frame < 40; ++frame)
-        world.update(1.0 / 40); // 1 s: shots at 0.5 and 1
-    std::size_t shots = world.entities.size() - 1;
-    ASSERT_GE(shots, 1u);
+    world.update(0.25);
+    world.update(0.5);
+    world.update(0.5); // 1.25 s: shots fired at 0.75 and 1.25
+    ASSERT_EQ(world.entities.size(), 3u);
     world.speed = -1;
-    world.update(0.6); // before the first shot: its life is unstarted, it dies
-    EXPECT_TRUE(event->finished);
-    world.speed = 1;
-    std::size_t before = world.entities.size();
-    for (int frame = 0; frame < 80; ++frame)
-        world.update(1.0 / 40);
-    EXPECT_EQ(world.entities.size(), before);
+    world.update(0.75); // 0.5, before the first shot
+    EXPECT_FALSE(event->finished);
+}
+
+TEST_F(BuilderTest, ChainRewoundPastAShotFiresAsAStraightRunDoes) {
+    // Back to 0.5 from 1.25, then on to 2.5: the frames that fired at 0.75
+    // and 1.25 are replaced by the ones at 0.5 and 2.5.
+    const std::string child = R"({"velocity": [50, 0], "interval": 0.5, "length": 5})";
+    const std::size_t straight = shotsAliveAfter(child, {0.25, 0.25, 2});
+    EXPECT_EQ(straight, 1u); // fired at 0.5, alive from 2.5; the one fired at 2.5 not yet
+    EXPECT_EQ(shotsAliveAfter(child, {0.25, 0.5, 0.5, -0.75, 2}), straight);
 }
 
 } // namespace

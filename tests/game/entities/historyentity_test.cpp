@@ -119,8 +119,8 @@ TEST_F(HistoryEntityTest, LifeRecordMakesTheEntityAliveDeadAndBackAndMovesIt) {
         {1.0, false, 15, 30, 0},  // 2.5
         {1.0, true, 20, 40, 1},   // 3.5: finished, left at its end
         {-1.0, false, 15, 30, 1}, // 2.5: rewound into the life again
-        {-2.0, true, 0, 0, 2},    // 0.5: rewound before it: dead, for good
-        {1.0, true, 0, 0, 2},     // 1.5: the record does not start again
+        {-2.0, true, 0, 0, 1},    // 0.5: rewound before its birth, which is no death
+        {1.0, false, 5, 10, 1},   // 1.5: born again
     };
     for (const auto& s : steps) {
         step(s.dt);
