@@ -22,16 +22,17 @@ namespace {
 
 using namespace testsupport::rewind;
 
+// Fewer under the sanitizers, which run every frame many times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t defaultScripts = 4;
+constexpr std::size_t defaultScripts = 20;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr std::size_t defaultScripts = 4;
+constexpr std::size_t defaultScripts = 20;
 #else
-constexpr std::size_t defaultScripts = 24;
+constexpr std::size_t defaultScripts = 200;
 #endif
 #else
-constexpr std::size_t defaultScripts = 24;
+constexpr std::size_t defaultScripts = 200;
 #endif
 
 std::size_t fromEnvironment(const char* name, std::size_t otherwise) {
@@ -89,6 +90,16 @@ TEST(RewindPromise, HoldsOverRandomScriptsAndSchedules) {
             ASSERT_FALSE(outcome.divergence) << "seed " << seed << ", " << scheduleName(kind) << " schedule\n"
                                              << outcome.divergence->report;
         }
+    }
+}
+
+// Without rewinds the two runs play the same frames: any difference would be
+// state that outlives a reset, or a frame that depends on more than its clocks.
+TEST(RewindPromise, ForwardRunsAgreeWithTheStraightRun) {
+    for (std::uint64_t seed = 1; seed <= defaultScripts; ++seed) {
+        const Outcome outcome = checkSchedule(RandomScript(seed).text(), Player::lissajous(seed),
+                                              RandomSchedule(seed, ScheduleKind::forwardOnly));
+        ASSERT_FALSE(outcome.divergence) << "seed " << seed << "\n" << outcome.divergence->report;
     }
 }
 

@@ -94,7 +94,7 @@ private:
         static const std::vector<std::string> shotFiles = {"shot_aimed", "shot_fan", "orb_fan", "needle_aimed",
                                                            "laser"};
         const int parents = 1 + _random.below(3);
-        const int shots = _random.below(4);
+        const int shots = _random.chance(0.2) ? 0 : 1 + _random.below(3);
         std::vector<std::string> parentNames;
         for (int i = 0; i < parents; ++i) {
             const std::string name = "p" + std::to_string(i);
@@ -476,10 +476,12 @@ private:
 // ---------------------------------------------------------------------------
 // Schedules
 
-enum class ScheduleKind { backAndForth, longRewinds, manyReversals };
+// `forwardOnly` never rewinds: the straight run must agree with it whatever
+// the game does, which checks that a run depends on nothing but its frames.
+enum class ScheduleKind { backAndForth, longRewinds, manyReversals, forwardOnly };
 
 inline const char* scheduleName(ScheduleKind kind) {
-    static const char* names[] = {"back and forth", "long rewinds", "many reversals"};
+    static const char* names[] = {"back and forth", "long rewinds", "many reversals", "forward only"};
     return names[static_cast<int>(kind)];
 }
 
@@ -494,7 +496,7 @@ struct Segment {
 class RandomSchedule {
 public:
     RandomSchedule(std::uint64_t seed, ScheduleKind kind) : _random(seed), _kind(kind) {
-        _segments = kind == ScheduleKind::backAndForth ? 8 : kind == ScheduleKind::longRewinds ? 5 : 30;
+        _segments = kind == ScheduleKind::backAndForth ? 8 : kind == ScheduleKind::manyReversals ? 30 : 5;
     }
 
     static constexpr double maxClock = 14;
@@ -503,12 +505,13 @@ public:
         if (_done >= _segments)
             return std::nullopt;
         const double now = world.now();
-        const bool forward = _done++ % 2 == 0 || now <= 0.02;
+        const bool forward = _done++ % 2 == 0 || now <= 0.02 || _kind == ScheduleKind::forwardOnly;
         double reach = 0;
         switch (_kind) {
         case ScheduleKind::backAndForth: reach = forward ? _random.uniform(0.3, 2.5) : _random.uniform(0.1, 1.5); break;
         case ScheduleKind::longRewinds: reach = forward ? _random.uniform(2, 6) : now - _random.uniform(0.02, 0.3 * now); break;
         case ScheduleKind::manyReversals: reach = forward ? _random.uniform(0.02, 0.4) : _random.uniform(0.01, 0.3); break;
+        case ScheduleKind::forwardOnly: reach = _random.uniform(0.3, 3); break;
         }
         double lo = forward ? now : std::max(now - reach, 0.0);
         double hi = forward ? std::min(now + reach, maxClock) : now;
@@ -685,6 +688,7 @@ struct Outcome {
     std::optional<Divergence> divergence;
     std::size_t frames = 0;
     bool tooBig = false;  // the table outgrew the bound: the run was cut short
+    std::size_t table = 0;  // entities in the rewinding run's table at its end
 };
 
 inline constexpr std::size_t tableBound = 20000;
@@ -707,6 +711,7 @@ inline Outcome checkSchedule(const std::string& script, const Player& player, Ra
         }
         played = play.played;
         cleaned = play.cleanedWhileRewinding;
+        outcome.table = world.entities.size();
     }
     outcome.frames = played.size();
     outcome.divergence = compareStops(script, player, stops, played, cleaned);
@@ -715,7 +720,7 @@ inline Outcome checkSchedule(const std::string& script, const Player& player, Ra
 
 // Counts of divergences by kind over many scripts and schedules.
 struct Tally {
-    std::size_t scripts = 0, schedules = 0, diverged = 0, tooBig = 0, frames = 0;
+    std::size_t scripts = 0, schedules = 0, diverged = 0, tooBig = 0, frames = 0, largestTable = 0;
     std::size_t byKind[static_cast<int>(Kind::count)] = {};
     // The shortest report of each kind.
     std::map<Kind, std::string> shortest;
@@ -724,6 +729,7 @@ struct Tally {
         ++schedules;
         frames += outcome.frames;
         tooBig += outcome.tooBig ? 1 : 0;
+        largestTable = std::max(largestTable, outcome.table);
         if (!outcome.divergence)
             return;
         ++diverged;
@@ -738,7 +744,7 @@ struct Tally {
     std::string summary() const {
         std::ostringstream out;
         out << scripts << " scripts, " << schedules << " schedules, " << frames << " frames: " << diverged
-            << " diverged, " << tooBig << " cut short\n";
+            << " diverged, " << tooBig << " cut short, largest table " << largestTable << "\n";
         for (int k = 0; k < static_cast<int>(Kind::count); ++k)
             out << "  " << kindName(static_cast<Kind>(k)) << ": " << byKind[k] << "\n";
         return out.str();
