@@ -399,15 +399,28 @@ inline std::optional<double> landingStep(double old, double c) {
     return std::nullopt;
 }
 
-// One game on a fresh shared state: the script parsed, the player put, and
+// What a game starts from: a level script, or any setup that makes the level
+// on the fresh state (and may put entities of its own); `text` tells it in a report.
+struct Game {
+    std::string text;
+    std::function<Level()> setup;
+
+    Game(std::string script) : text(std::move(script)) {
+        setup = [lines = Level::linesOf(text)] { return Level::parse(lines); };
+    }
+    Game(std::string description, std::function<Level()> makeLevel)
+        : text(std::move(description)), setup(std::move(makeLevel)) {}
+};
+
+// One game on a fresh shared state: the player put, the game set up, and
 // frames played as the promise defines them.
 class Play {
 public:
-    Play(const std::string& script, Player player) : player(std::move(player)) {
+    Play(const Game& game, Player player) : player(std::move(player)) {
         resetSharedState(shippedAtlas());
         R.sprites = R.spritesheet.buildLookup(spriteNames, 0);
         controls.player = putPlayer();
-        level = Level::parse(Level::linesOf(script));
+        level = game.setup();
     }
     Play(const Play&) = delete;
     Play& operator=(const Play&) = delete;
@@ -495,8 +508,12 @@ struct Segment {
 // of the world's history or on clocks an earlier frame rested on.
 class RandomSchedule {
 public:
-    RandomSchedule(std::uint64_t seed, ScheduleKind kind) : _random(seed), _kind(kind) {
-        _segments = kind == ScheduleKind::backAndForth ? 8 : kind == ScheduleKind::manyReversals ? 30 : 5;
+    // `segments` 0: as many as the kind plays.
+    RandomSchedule(std::uint64_t seed, ScheduleKind kind, int segments = 0) : _random(seed), _kind(kind) {
+        _segments = segments > 0 ? segments
+                    : kind == ScheduleKind::backAndForth ? 8
+                    : kind == ScheduleKind::manyReversals ? 30
+                                                          : 5;
     }
 
     static constexpr double maxClock = 14;
@@ -547,15 +564,47 @@ private:
     int _done = 0;
 };
 
-// Plays frames of `step` from the present towards `stop`, the last one on it.
-inline void playSegment(Play& play, Segment segment) {
+// Stretches of seconds (negative: backwards) played in equal frames.
+class FixedSchedule {
+public:
+    struct Stretch {
+        double seconds;
+        int frames;
+    };
+    explicit FixedSchedule(std::vector<Stretch> stretches) : _stretches(std::move(stretches)) {}
+
+    std::optional<Segment> next(const Play&) {
+        while (_next < _stretches.size()) {
+            const Stretch& stretch = _stretches[_next++];
+            if (stretch.seconds != 0 && stretch.frames > 0 && world.now() + stretch.seconds > 0)
+                return Segment{world.now() + stretch.seconds, std::abs(stretch.seconds) / stretch.frames};
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::vector<Stretch> _stretches;
+    std::size_t _next = 0;
+};
+
+// Beyond this many entities a run is cut short: no level played for a few
+// seconds makes as many.
+inline constexpr std::size_t tableBound = 20000;
+
+// Plays frames of `step` from the present towards `stop`, the last one on it;
+// false when the table outgrew `tableBound` on the way.
+inline bool playSegment(Play& play, Segment segment) {
     const double from = world.now();
     const double distance = std::abs(segment.stop - from);
     const double direction = segment.stop > from ? 1 : -1;
     const auto frames = static_cast<long>(std::ceil(distance / segment.step - 1e-9));
-    for (long k = 1; k < frames; ++k)
+    for (long k = 1; k < frames; ++k) {
         play.frame(from + direction * static_cast<double>(k) * segment.step);
+        if (world.entities.size() > tableBound)
+            return false;
+    }
     play.frame(segment.stop);
+    return world.entities.size() <= tableBound;
 }
 
 // The frames of a run as stretches of one step: "0 -> 2 by 0.0166667, ...".
@@ -589,10 +638,10 @@ struct Divergence {
 
 // The straight forward run over `frames` on a fresh state, with snapshots
 // after the frames whose counts are in `at`.
-inline std::map<std::size_t, Snapshot> straightRun(const std::string& script, const Player& player,
+inline std::map<std::size_t, Snapshot> straightRun(const Game& game, const Player& player,
                                                    const std::vector<double>& frames, const std::vector<std::size_t>& at) {
     std::map<std::size_t, Snapshot> shots;
-    Play straight(script, player);
+    Play straight(game, player);
     std::size_t played = 0;
     for (std::size_t n : at) {
         for (; played < n; ++played)
@@ -635,7 +684,7 @@ inline void markStop(Play& play, Stops& stops) {
 // Compares every stop of a finished rewinding run with the straight run to
 // it; the first divergence in schedule order, if any. One straight run
 // answers every stop whose surviving frames are a prefix of its own.
-inline std::optional<Divergence> compareStops(const std::string& script, const Player& straightPlayer,
+inline std::optional<Divergence> compareStops(const Game& game, const Player& straightPlayer,
                                               const Stops& stops, const std::vector<double>& played,
                                               std::optional<std::size_t> cleanedWhileRewinding) {
     const std::size_t n = stops.shots.size();
@@ -645,7 +694,7 @@ inline std::optional<Divergence> compareStops(const std::string& script, const P
     };
     auto report = [&](std::vector<Kind> kinds, std::size_t framesSoFar, const std::string& what) {
         std::ostringstream out;
-        out << "rewind promise broken: " << what << "\n--- script\n" << script << "--- frames played\n"
+        out << "rewind promise broken: " << what << "\n--- script\n" << game.text << "--- frames played\n"
             << describeFrames({played.begin(), played.begin() + static_cast<std::ptrdiff_t>(framesSoFar)}) << "\n";
         return Divergence{std::move(kinds), out.str()};
     };
@@ -667,7 +716,7 @@ inline std::optional<Divergence> compareStops(const std::string& script, const P
                     at.push_back(stops.surviving[m].size());
             std::sort(at.begin(), at.end());
             at.erase(std::unique(at.begin(), at.end()), at.end());
-            const auto shots = straightRun(script, straightPlayer, stops.surviving[k], at);
+            const auto shots = straightRun(game, straightPlayer, stops.surviving[k], at);
             for (std::size_t m = j; m < n; ++m)
                 if (!want[m] && prefixOf(stops.surviving[m], stops.surviving[k]))
                     want[m] = shots.at(stops.surviving[m].size());
@@ -691,30 +740,30 @@ struct Outcome {
     std::size_t table = 0;  // entities in the rewinding run's table at its end
 };
 
-inline constexpr std::size_t tableBound = 20000;
-
-// Plays `script` under `schedule` with `player`, then checks every stop.
-inline Outcome checkSchedule(const std::string& script, const Player& player, RandomSchedule schedule) {
+// Plays `game` under `schedule` (anything with `next(const Play&)` giving
+// segments) with `player`, then checks every stop.
+template <class Schedule>
+Outcome checkSchedule(const Game& game, const Player& player, Schedule schedule) {
     Outcome outcome;
     Stops stops;
     std::vector<double> played;
     std::optional<std::size_t> cleaned;
     {
-        Play play(script, player);
+        Play play(game, player);
         while (const auto segment = schedule.next(play)) {
-            playSegment(play, *segment);
-            markStop(play, stops);
-            if (world.entities.size() > tableBound) {
+            if (!playSegment(play, *segment)) {
                 outcome.tooBig = true;
                 break;
             }
+            markStop(play, stops);
         }
         played = play.played;
         cleaned = play.cleanedWhileRewinding;
         outcome.table = world.entities.size();
     }
     outcome.frames = played.size();
-    outcome.divergence = compareStops(script, player, stops, played, cleaned);
+    if (!outcome.tooBig)
+        outcome.divergence = compareStops(game, player, stops, played, cleaned);
     return outcome;
 }
 
