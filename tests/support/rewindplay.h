@@ -449,7 +449,10 @@ public:
             }
         });
         world.speed = c > old ? 1 : -1;
+        const bool cleaningBefore = world.cleaning();
         world.update(*dt);
+        if (cleaningBefore && !world.cleaning())
+            wiped = c;
         const bool wasCleaning = world.cleaning();
         level.update();
         const bool cleanedNow = c < old && !wasCleaning && world.cleaning();
@@ -477,6 +480,9 @@ public:
 
     // Every frame played, in order.
     std::vector<double> played;
+    // The clock of the last frame that wiped the history: a straight run
+    // cannot reach what lies before it, so schedules stay after it.
+    double wiped = -std::numeric_limits<double>::infinity();
     // How many frames were played up to the first backward frame whose level
     // update asked for a clean-up.
     std::optional<std::size_t> cleanedWhileRewinding;
@@ -530,7 +536,7 @@ public:
         case ScheduleKind::manyReversals: reach = forward ? _random.uniform(0.02, 0.4) : _random.uniform(0.01, 0.3); break;
         case ScheduleKind::forwardOnly: reach = _random.uniform(0.3, 3); break;
         }
-        double lo = forward ? now : std::max(now - reach, 0.0);
+        double lo = forward ? now : std::max({now - reach, 0.0, play.wiped + 0.001});
         double hi = forward ? std::min(now + reach, maxClock) : now;
         if (!(hi > lo))
             return std::nullopt;
@@ -550,7 +556,7 @@ public:
             stop = _random.pick(candidates);
         else if (_random.chance(0.5))
             stop = _random.uniform(lo, hi);
-        if (!(stop > 0) || stop == now)
+        if (!(stop > 0) || !(stop > play.wiped) || stop == now)
             return std::nullopt;
         static const std::vector<double> steps = {1.0 / 60, 1.0 / 64, 1.0 / 30};
         const double step = _random.chance(0.25) ? _random.uniform(0.004, 0.1) : _random.pick(steps);
@@ -573,10 +579,11 @@ public:
     };
     explicit FixedSchedule(std::vector<Stretch> stretches) : _stretches(std::move(stretches)) {}
 
-    std::optional<Segment> next(const Play&) {
+    std::optional<Segment> next(const Play& play) {
         while (_next < _stretches.size()) {
             const Stretch& stretch = _stretches[_next++];
-            if (stretch.seconds != 0 && stretch.frames > 0 && world.now() + stretch.seconds > 0)
+            const double stop = world.now() + stretch.seconds;
+            if (stretch.seconds != 0 && stretch.frames > 0 && stop > 0 && stop > play.wiped)
                 return Segment{world.now() + stretch.seconds, std::abs(stretch.seconds) / stretch.frames};
         }
         return std::nullopt;
