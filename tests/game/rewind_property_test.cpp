@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,38 @@ TEST(RewindPromise, ARewindDoesNotCompleteASection) {
     playSegment(straight, {1.5, frame});
     EXPECT_EQ(alive("ufo"), 1u);
     EXPECT_EQ(straight.level.index, 0);
+}
+
+// Small games that the random property found, each with the schedule that
+// breaks it: stretches of seconds (negative: backwards) in equal frames.
+TEST(RewindPromise, HoldsInTheSmallGamesFoundByTheProperty) {
+    const std::string saucer = "generator s from res/entities/saucer.json\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<FixedSchedule::Stretch> stretches;
+        bool fires;  // the player fires every quarter second from (100, 136)
+    };
+    const Case cases[] = {
+        {"a torpedo passed backwards comes back beside the one fired anew", "", {{0.5, 1}, {-0.25, 1}, {0.25, 1}}, true},
+        {"a stop between a spawn's time and the frame that fired it", saucer + "push section\nspawn 0.5s s\n",
+         {{0.63, 9}, {-0.03, 1}, {1, 10}}, false},
+        {"a section's clock started by a frame that a rewind took back", saucer + "push section\nspawn 0.5s s\n",
+         {{0.53, 1}, {-0.02, 1}, {1, 60}}, false},
+        {"a shot unstarted by a rewind completes its section",
+         saucer + "generator a from res/entities/shot_fan.json\nbullets s a\npush section\nspawn 0s s\n",
+         {{2.5, 150}, {-0.2, 12}}, false},
+        {"a kill taken back by a rewind leaves its section completed",
+         saucer + "patch s {\"position\": [200, 152], \"velocity\": [0, 0]}\npush section\nspawn 0s s\n",
+         {{1, 60}, {-0.5, 30}, {1, 60}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player player = Player::still({100, 136});
+        player.firePeriod = c.fires ? 0.25 : std::numeric_limits<double>::infinity();
+        const Outcome outcome = checkSchedule(Game(c.script), player, FixedSchedule(c.stretches));
+        EXPECT_FALSE(outcome.divergence) << outcome.divergence->report;
+    }
 }
 
 } // namespace
