@@ -1,7 +1,9 @@
 // Entity-builder files of any bytes: reading gives a builder or raises the
 // general failure, and a builder read from them spawns its entity with a copy
 // of itself as its shots, played forwards and backwards with collisions
-// against the player, without a crash or an assertion stop.
+// against the player, without a crash or an assertion stop; and where its
+// times keep to what the rewind promise covers, every stop equals the
+// straight forward run to it.
 
 #include "game/components.h"
 #include "game/entities/builder.h"
@@ -12,12 +14,12 @@
 #include "fuzz/game/play.h"
 #include "fuzz/seedfiles.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <span>
 #include <sstream>
 #include <string>
 
@@ -52,14 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     discarded.str({});
     try {
         const platform::Json json = platform::parseJson(text, {.specialFloats = true});
-        fuzzplay::eachWay([&json](std::span<const fuzzplay::Stretch> way) {
+        // The promise covers finite times that are not negative.
+        const auto probe = game::GenericEntityBuilder::fromJson(json);
+        bool covered = true;
+        for (double time : {probe->offset, probe->interval, probe->length})
+            covered = covered && std::isfinite(time) && time >= 0;
+        // A level of one section whose one event, due at once, spawns the
+        // builder's entity; and one entity of it outside any event.
+        const fuzzplay::Game game("builder file:\n" + std::string(text) + "\n", [&json] {
             auto builder = game::GenericEntityBuilder::fromJson(json);
             builder->bullets.push_back(game::GenericEntityBuilder::fromJson(json));
-            auto event = std::make_shared<game::Section::Event>(0, builder->store(), false);
-            event->call(*event);
+            game::Level level;
+            level.sections.emplace_back();
+            level.sections.back().events.push_back(std::make_shared<game::Section::Event>(0, builder->store(), false));
             builder->build();
-            fuzzplay::play(way, [] {});
+            return level;
         });
+        fuzzplay::checkRewinds(game, fuzzplay::seedOf(text), covered);
     } catch (const platform::Exception&) {
     }
     return 0;

@@ -1,22 +1,24 @@
 // Level scripts of any bytes: parsing reports content errors or raises the
 // general failure, and playing the result forwards and backwards for a few
 // seconds of world time, with collisions against the player, neither crashes
-// nor stops on an assertion.
+// nor stops on an assertion; and where the script keeps to what the rewind
+// promise covers, every stop equals the straight forward run to it.
 
 #include "game/level.h"
 #include "platform/failure.h"
+#include "platform/json.h"
 #include "resources.h"
 #include "fuzz/game/play.h"
 #include "fuzz/scratch.h"
 #include "fuzz/seedfiles.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -51,6 +53,34 @@ bool fewBulletStatements(std::string_view text) {
     return count <= 12;
 }
 
+// The promise covers builders whose offsets, intervals and lengths are finite
+// and not negative; the shipped files keep to that, so only the script's own
+// JSON can leave it.
+bool withinThePromise(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        const std::size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || (line.compare(start, 5, "patch") != 0 && line.compare(start, 5, "spawn") != 0))
+            continue;
+        const std::size_t brace = line.find('{', start);
+        if (brace == std::string::npos)
+            continue;
+        try {
+            const platform::Json json = platform::parseJson(std::string_view(line).substr(brace));
+            if (!json.is_object())
+                continue;
+            for (const char* key : {"offset", "interval", "length"}) {
+                if (!json.contains(key))
+                    continue;
+                const platform::Json& value = json.at(key);
+                if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+                    return false;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    return true;
+}
+
 void writeSeeds(const std::string& folder) {
     const std::string seeds[] = {
         "generator a from res/entities/saucer.json\ngenerator b from res/entities/shot_aimed.json\n"
@@ -82,6 +112,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
     fuzzplay::useShippedAtlas();
+    // Reports of a broken promise go to the C stream, which stays.
     std::cerr.rdbuf(discarded.rdbuf());
     std::cout.rdbuf(discarded.rdbuf());
     return 0;
@@ -96,10 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> lines = game::Level::linesOf(text);
     fuzzscratch::InFolder inScratch(*scratch);
     try {
-        fuzzplay::eachWay([&lines](std::span<const fuzzplay::Stretch> way) {
-            game::Level level = game::Level::parse(lines);
-            fuzzplay::play(way, [&level] { level.update(); });
-        });
+        fuzzplay::checkRewinds(fuzzplay::Game(std::string(text)), fuzzplay::seedOf(text), withinThePromise(lines));
     } catch (const platform::Exception&) {
     }
     return 0;
