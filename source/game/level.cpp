@@ -300,19 +300,22 @@ double Section::now() const { return world.now() - startTime; }
 // later: the frames that fired them are being replaced, and the ones that are
 // due fire again from this frame, as a frame run forwards to it would.
 void Section::update() {
-    if (std::isnan(startTime)) {
-        startTime = world.now();
-        for (auto& event : events)
-            event->sectionStart = startTime;
-    }
-    if (!(world.speed > 0) && !(world.speed < 0))
-        return;  // a standing clock replaces no frame
-    if (world.speed < 0) {
+    const bool back = world.speed < 0;
+    if (back)
         while (index > 0 && (events[index - 1]->time > now() || !(events[index - 1]->firedAt < world.now()))) {
             events[index - 1]->unfire();
             --index;
         }
+    // The section's clock starts with the frame that first runs it; when a
+    // rewind replaces that frame, it starts again with this one (every event
+    // fired since has just been un-fired).
+    if (std::isnan(startTime) || (back && !(startTime < world.now()))) {
+        startTime = world.now();
+        for (auto& event : events)
+            event->sectionStart = startTime;
     }
+    if (!(world.speed > 0) && !back)
+        return;  // a standing clock replaces no frame
     while (index < static_cast<std::int32_t>(events.size()) && now() >= events[index]->time) {
         std::shared_ptr<Event> event = events[index];
         event->fire();

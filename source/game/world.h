@@ -237,6 +237,9 @@ struct BasicWorldEntity {
     }
 
     Entity entity;
+    // The world clock when the entity was made: after a rewind re-made some,
+    // the order in which a forward run would have made them.
+    double createdAt = 0;
     std::tuple<Components...> slots;
 
     // Stores the value and marks the component present.
@@ -288,6 +291,7 @@ public:
     Entity putEntity(Args&&... args) {
         WorldEntity record;
         record.entity = Entity::create();
+        record.createdAt = now();
         (apply(record, std::forward<Args>(args)), ...);
         platform::invariant(entities.empty() || entities.back().entity.id < record.entity.id,
                             "entity ids must be linearly growing!");

@@ -429,8 +429,11 @@ public:
     Level level;
 
     // Plays one frame to clock `c` (steps 1-5); false, and nothing done, when
-    // the clock cannot land exactly on `c`.
-    bool frame(double c) {
+    // the clock cannot land exactly on `c`. With `levelBackward` the level
+    // sees the frame as the backward one it replays: a section completes only
+    // as the clock runs forwards, so a straight run may not complete one in a
+    // frame that the rewinding run reached backwards.
+    bool frame(double c, bool levelBackward = false) {
         const double old = world.now();
         if (c == old)
             return false;
@@ -454,7 +457,10 @@ public:
         if (cleaningBefore && !world.cleaning())
             wiped = c;
         const bool wasCleaning = world.cleaning();
+        if (levelBackward)
+            world.speed = -1;
         level.update();
+        world.speed = c > old ? 1 : -1;
         const bool cleanedNow = c < old && !wasCleaning && world.cleaning();
         _collisions.update(c - old);
 
@@ -466,17 +472,22 @@ public:
             controls.cooldown = 0;
             controls.shoot();
         }
-        while (!_surviving.empty() && _surviving.back() >= c)
+        while (!_surviving.empty() && _surviving.back() >= c) {
             _surviving.pop_back();
+            _survivingBackward.pop_back();
+        }
         _surviving.push_back(c);
+        _survivingBackward.push_back(c < old || levelBackward);
         played.push_back(c);
         if (cleanedNow && !cleanedWhileRewinding)
             cleanedWhileRewinding = played.size();
         return true;
     }
 
-    // The clocks the present rests on, ascending.
+    // The clocks the present rests on, ascending, and whether each of those
+    // frames ran backwards.
     const std::vector<double>& surviving() const { return _surviving; }
+    const std::vector<bool>& survivingBackward() const { return _survivingBackward; }
 
     // Every frame played, in order.
     std::vector<double> played;
@@ -490,6 +501,7 @@ public:
 private:
     CollisionSystem _collisions;
     std::vector<double> _surviving;
+    std::vector<bool> _survivingBackward;
 };
 
 // ---------------------------------------------------------------------------
@@ -646,13 +658,15 @@ struct Divergence {
 // The straight forward run over `frames` on a fresh state, with snapshots
 // after the frames whose counts are in `at`.
 inline std::map<std::size_t, Snapshot> straightRun(const Game& game, const Player& player,
-                                                   const std::vector<double>& frames, const std::vector<std::size_t>& at) {
+                                                   const std::vector<double>& frames,
+                                                   const std::vector<bool>& backward,
+                                                   const std::vector<std::size_t>& at) {
     std::map<std::size_t, Snapshot> shots;
     Play straight(game, player);
     std::size_t played = 0;
     for (std::size_t n : at) {
         for (; played < n; ++played)
-            straight.frame(frames[played]);
+            straight.frame(frames[played], backward[played]);
         shots[n] = snapshot(straight.level);
     }
     return shots;
@@ -679,12 +693,14 @@ inline std::string describeSnapshots(const Snapshot& got, const Snapshot& want) 
 struct Stops {
     std::vector<Snapshot> shots;
     std::vector<std::vector<double>> surviving;
+    std::vector<std::vector<bool>> backward;
     std::vector<std::size_t> playedAt;  // frames played by each stop
 };
 
 inline void markStop(Play& play, Stops& stops) {
     stops.shots.push_back(snapshot(play.level));
     stops.surviving.push_back(play.surviving());
+    stops.backward.push_back(play.survivingBackward());
     stops.playedAt.push_back(play.played.size());
 }
 
@@ -696,8 +712,11 @@ inline std::optional<Divergence> compareStops(const Game& game, const Player& st
                                               std::optional<std::size_t> cleanedWhileRewinding) {
     const std::size_t n = stops.shots.size();
     std::vector<std::optional<Snapshot>> want(n);
-    auto prefixOf = [](const std::vector<double>& a, const std::vector<double>& b) {
-        return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
+    auto prefixOf = [&](std::size_t a, std::size_t b) {
+        const auto& x = stops.surviving[a];
+        const auto& y = stops.surviving[b];
+        return x.size() <= y.size() && std::equal(x.begin(), x.end(), y.begin()) &&
+               std::equal(stops.backward[a].begin(), stops.backward[a].end(), stops.backward[b].begin());
     };
     auto report = [&](std::vector<Kind> kinds, std::size_t framesSoFar, const std::string& what) {
         std::ostringstream out;
@@ -715,17 +734,17 @@ inline std::optional<Divergence> compareStops(const Game& game, const Player& st
         if (!want[j]) {
             std::size_t k = j;
             for (std::size_t m = j + 1; m < n; ++m)
-                if (prefixOf(stops.surviving[j], stops.surviving[m]))
+                if (prefixOf(j, m))
                     k = m;
             std::vector<std::size_t> at;
             for (std::size_t m = j; m < n; ++m)
-                if (!want[m] && prefixOf(stops.surviving[m], stops.surviving[k]))
+                if (!want[m] && prefixOf(m, k))
                     at.push_back(stops.surviving[m].size());
             std::sort(at.begin(), at.end());
             at.erase(std::unique(at.begin(), at.end()), at.end());
-            const auto shots = straightRun(game, straightPlayer, stops.surviving[k], at);
+            const auto shots = straightRun(game, straightPlayer, stops.surviving[k], stops.backward[k], at);
             for (std::size_t m = j; m < n; ++m)
-                if (!want[m] && prefixOf(stops.surviving[m], stops.surviving[k]))
+                if (!want[m] && prefixOf(m, k))
                     want[m] = shots.at(stops.surviving[m].size());
         }
         std::vector<Kind> kinds = differences(stops.shots[j], *want[j]);

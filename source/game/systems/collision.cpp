@@ -30,13 +30,22 @@ void collide(WorldEntity& self, WorldEntity& other, vec2 center, bool second) {
 // trigger has not run yet, keeps its entity invulnerable for the rest of it.
 std::uint64_t currentPass = 0;
 
+// The invulnerability of an entity whose hits are history, at the clock of
+// this pass: what the previous pass left depends on where that frame was, a
+// rewind's or not.
+void followHistoryTimer(WorldEntity& record) {
+    auto* health = record.get<HealthComponent>();
+    if (health && health->hitsAreHistory && health->hitInPass != currentPass)
+        health->remainingInvulnerabilityTime =
+            std::isnan(health->lastHitAt) ? 0 : health->lastHitAt + health->invulnerabilityTime - world.now();
+}
+
 void countDownTimers(WorldEntity& record, double deltaWorld) {
     if (auto* health = record.get<HealthComponent>()) {
-        if (!health->hitsAreHistory)
+        if (health->hitsAreHistory)
+            followHistoryTimer(record);
+        else
             countDown(health->remainingInvulnerabilityTime, std::abs(deltaWorld));
-        else if (health->hitInPass != currentPass)
-            health->remainingInvulnerabilityTime =
-                std::isnan(health->lastHitAt) ? 0 : health->lastHitAt + health->invulnerabilityTime - world.now();
         countDown(health->remainingHealTime, std::abs(deltaWorld));
     }
 }
@@ -137,17 +146,33 @@ void CollisionSystem::updateAllPairs(double deltaWorld) {
 }
 
 void CollisionSystem::update(double deltaWorld) {
+    ++currentPass;
     auto& entities = world.entities;
-    const std::vector<std::uint32_t>& live = world.liveIndices();
+    // The live entities in the order a forward run would have made them:
+    // where hits exclude each other (an invulnerable target takes one of two
+    // shots), which one comes first must not depend on what a rewind re-made.
+    const std::vector<std::uint32_t>& tableOrder = world.liveIndices();
+    const auto madeBefore = [&entities](std::uint32_t a, std::uint32_t b) {
+        const double x = entities[a].createdAt, y = entities[b].createdAt;
+        return x < y || (!(y < x) && a < b);
+    };
+    const std::vector<std::uint32_t>* order = &tableOrder;
+    if (!std::is_sorted(tableOrder.begin(), tableOrder.end(), madeBefore)) {
+        _madeOrder.assign(tableOrder.begin(), tableOrder.end());
+        std::sort(_madeOrder.begin(), _madeOrder.end(), madeBefore);
+        order = &_madeOrder;
+    }
+    const std::vector<std::uint32_t>& live = *order;
 
-    // The live colliders, in table order.
+    // The live colliders, in that order.
     _colliders.clear();
     _bounds.clear();
     _slotOfLive.clear();
     _indexOfSlot.clear();
     bool ownCallbacks = false;
     for (std::uint32_t index : live) {
-        const WorldEntity& e = entities[index];
+        WorldEntity& e = entities[index];
+        followHistoryTimer(e);
         std::int32_t slot = -1;
         if (const auto* collision = e.get<CollisionComponent>()) {
             ownCallbacks |= static_cast<bool>(collision->onCollide);
@@ -168,7 +193,6 @@ void CollisionSystem::update(double deltaWorld) {
         updateAllPairs(deltaWorld);
         return;
     }
-    ++currentPass;
 
     const auto pairs = _broad.findPairs(_bounds);
 

@@ -53,6 +53,7 @@ private:
     std::vector<ColliderBounds> _bounds;       // by slot
     std::vector<std::uint32_t> _indexOfSlot;   // by slot: its table index
     std::vector<std::int32_t> _slotOfLive;     // per entry of the live set: its slot, or -1
+    std::vector<std::uint32_t> _madeOrder;     // the live set in the order the entities were made
     BroadPhase _broad;
 };
 
