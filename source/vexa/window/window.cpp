@@ -86,6 +86,8 @@ Window::Window(int x, int y, int width, int height, const std::string& title, Wi
              SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     if (!canShowWindows())
         platform::raise("Couldn't create window!");
+    // Only the window's own failure is to be reported beside the message.
+    SDL_ClearError();
     _handle = Handle(SDL_CreateWindow(title.c_str(), x, y, width, height, std::uint32_t(flags) | SDL_WINDOW_OPENGL));
     if (!valid())
         platform::raise(windowFailure());
