@@ -306,6 +306,16 @@ no_display)
   expect_failure_report "no display" ""
   ;;
 
+no_audio)
+  # The audio device fails after the window is up: the game ends with the
+  # failure report and status 1, not with a crash on its way out.
+  fresh_res
+  export SDL_AUDIODRIVER=bogus
+  start_game
+  wait_exit
+  expect_failure_report "no audio device" "Audio target 'bogus' not available"
+  ;;
+
 broken_resources)
   # Each broken resource ends the game with status 1 and the failure report.
   check_broken() {

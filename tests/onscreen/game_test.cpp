@@ -1,12 +1,14 @@
 #include "onscreen/onscreen.h"
 
 #include "vexa/rendering/bitmap.h"
+#include "vexa/rendering/shaderprogram.h"
 #include "vexa/toolkit/game.h"
 #include "vexa/toolkit/input/keyboard.h"
 #include "vexa/toolkit/input/mouse.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -225,6 +227,44 @@ TEST(GameTest, SettingsAssignedInStartShapeTheWindowAndAnOwnIconIsKept) {
     EXPECT_EQ(title, "Configured");
     ASSERT_TRUE(game.windowIcon().has_value());
     EXPECT_EQ(game.windowIcon()->surface(), ownSurface);
+}
+
+// Clears its picture to blue and shows it through a post program of the run's
+// own context; each run ends once the window shows the blue, or gives up.
+class PostProgramGame : public Game {
+public:
+    std::vector<bool> shownBlue;
+
+    void start() override {
+        windowWidth() = 64;
+        windowHeight() = 64;
+    }
+    void load() override {
+        postShader() = rendering::ShaderProgram::defaultShader();
+        test::awaitShown(window()->handle());
+        _deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    }
+    void update(float) override {
+        bool blue = test::readPixel(window()->handle(), 32, 32) == test::Rgb{0, 0, 255};
+        if (blue || std::chrono::steady_clock::now() > _deadline) {
+            shownBlue.push_back(blue);
+            window()->close();
+        }
+    }
+    void draw() override { window()->clear(0, 0, 1); }
+
+private:
+    std::chrono::steady_clock::time_point _deadline;
+};
+
+TEST(GameTest, ASecondRunShowsItsPictureThroughItsPostProgram) {
+    SKIP_WITHOUT_DISPLAY();
+    // The second window is made before the first is destroyed; the first's
+    // objects, released then, share their numbers with the second's.
+    PostProgramGame game;
+    game.run();
+    game.run();
+    EXPECT_EQ(game.shownBlue, (std::vector<bool>{true, true}));
 }
 
 } // namespace

@@ -239,6 +239,38 @@ void main() {
     displayUntilShown(*window, post.get(), probes);
 }
 
+TEST(WindowTest, AWindowAndItsBatchReleaseTheirObjectsInTheirOwnContext) {
+    SKIP_WITHOUT_DISPLAY();
+    // Every window makes a context of its own, which numbers its objects
+    // from 1 as every other does: released in the later window's context, the
+    // first window's and its batch's names would delete the later ones'.
+    struct Case {
+        const char* name;
+        bool closedBeforeTheReopen;
+    };
+    const Case cases[] = {{"closed before the reopen", true}, {"open at the reopen", false}};
+    for (const Case& c : cases) {
+        auto first = openWindow(64, 64, "first");
+        auto firstBatch = std::make_optional<rendering::SpriteBatch>();
+        if (c.closedBeforeTheReopen)
+            first->close();
+        auto second = openWindow(64, 64, "second");
+        rendering::SpriteBatch secondBatch;
+        firstBatch.reset();
+        first.reset();
+        second->clear(0, 0, 1);
+        secondBatch.begin(rendering::Texture::white());
+        secondBatch.drawRectangle(platform::vec2{8, 8}, platform::vec2{16, 16}, platform::vec4{1, 1, 1, 1});
+        secondBatch.end();
+        // The default program shows the white texture untinted; as the post
+        // program it draws the picture through the window's own rectangle.
+        second->draw(secondBatch, nullptr);
+        const Probe probes[] = {{4, 4, {0, 0, 255}}, {12, 12, {255, 255, 255}}, {30, 30, {0, 0, 255}}};
+        SCOPED_TRACE(c.name);
+        displayUntilShown(*second, rendering::ShaderProgram::defaultShader(), probes);
+    }
+}
+
 TEST(WindowTest, WidthSetterRebuildsThePictureAndItsProjection) {
     SKIP_WITHOUT_DISPLAY();
     auto window = openWindow();
@@ -456,9 +488,19 @@ TEST(WindowTest, StartUpDrawAndCloseEndCleanly) {
         {"SDL_VIDEO_X11_FORCE_EGL=1", 0, nullptr},
         // No display: SDL's offscreen driver would show the game to nobody, for ever.
         {"env -u DISPLAY", 1, ": Couldn't create window!\n"},
-        {"env -u DISPLAY SDL_VIDEODRIVER=dummy", 1, ": Couldn't create window!\n"},
+        // Asked for by name, it serves, but has no OpenGL; SDL says so.
+        {"env -u DISPLAY SDL_VIDEODRIVER=dummy", 1,
+         ": Couldn't create window! OpenGL support is either not configured in SDL or not available in current SDL "
+         "video driver (dummy)"},
         // Asked for by name, it serves.
         {"env -u DISPLAY SDL_VIDEODRIVER=offscreen", 0, nullptr},
+        // SDL's own reason follows the message.
+        {"SDL_VIDEODRIVER=bogus", 1, ": Couldn't create window! bogus not available\n"},
+        // One subsystem failing makes SDL_Init stop video too, which let go of
+        // the OpenGL library; the window's end then unloaded it, and the white
+        // texture's release at exit jumped into it.
+        {"SDL_AUDIODRIVER=bogus", 1, ": Audio target 'bogus' not available\n"},
+        {"SDL_VIDEO_X11_FORCE_EGL=1 SDL_AUDIODRIVER=bogus", 1, ": Audio target 'bogus' not available\n"},
     };
     for (const Case& c : cases) {
         ProbeRun run = runProbe(c.environment);

@@ -108,6 +108,11 @@ inline rendering::ShaderProgram linkedProgram(const char* vertex = rendering::Sh
 // model top the identity) and the default program current.
 class GLTest : public ::testing::Test {
 protected:
+    // Whether there is a context to draw with. Without one `SetUp` has skipped
+    // or failed the test, and a derived fixture's `SetUp` and `TearDown` stop
+    // there too: OpenGL would be called through entry points never bound.
+    static bool hasContext() { return GLContext::open(); }
+
     void SetUp() override {
         // Without a display there is nothing to test against; with one, a
         // window that cannot be had is a failure, not a reason to skip.

@@ -39,6 +39,7 @@ void Mesh::dispose() {
 
 void Mesh::create() {
     static_assert(sizeof(platform::vec3) == 12 && sizeof(platform::vec2) == 8);
+    requireBound(glGenVertexArrays);
     vao = generate<VertexArrayName>(glGenVertexArrays);
     glBindVertexArray(vao.get());
     for (BufferName& buffer : vbo)

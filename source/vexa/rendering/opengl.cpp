@@ -13,6 +13,10 @@
 
 namespace vexa::gl {
 
+void raiseUnbound(platform::SourcePlace where) {
+    platform::raise("OpenGL ErrorCode 0: no OpenGL context (no window has been made)", where);
+}
+
 void* sdlLoader(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 bool sdlHasCurrentContext() { return SDL_GL_GetCurrentContext() != nullptr; }

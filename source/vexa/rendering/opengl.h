@@ -9,6 +9,8 @@
 // OpenGL. Do not include the system's GL headers (or SDL_opengl.h) next to
 // this one: they define the same names as macros.
 
+#include "platform/failure.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -304,6 +306,16 @@ VEXA_GL_3_0(VEXA_GL_DECLARE_ENTRY)
 VEXA_GL_3_1(VEXA_GL_DECLARE_ENTRY)
 VEXA_GL_3_2(VEXA_GL_DECLARE_ENTRY)
 #undef VEXA_GL_DECLARE_ENTRY
+
+// Raises "OpenGL ErrorCode 0: no OpenGL context (no window has been made)"
+// when `entry` is not bound: before any window bound OpenGL there is no
+// entry point to call, and no error to read either.
+[[noreturn]] void raiseUnbound(platform::SourcePlace where);
+template <class Entry>
+void requireBound(Entry entry, platform::SourcePlace where = platform::SourcePlace::current()) {
+    if (!entry) [[unlikely]]
+        raiseUnbound(where);
+}
 
 // An OpenGL version as major and minor number; ordered.
 struct Version {

@@ -13,7 +13,8 @@ namespace vexa::rendering {
 // (left, top, right, bottom), drawn with its model matrix applied first.
 class RectangleShape : public Shape, public core::IDisposable, public core::IVerifiable {
 public:
-    // A unit rectangle with its mesh built; needs a current context.
+    // A unit rectangle with its mesh built; needs a current context, and
+    // raises the failure of gl::requireBound before any window bound OpenGL.
     RectangleShape();
     RectangleShape(RectangleShape&&) noexcept = default;
     RectangleShape& operator=(RectangleShape&&) noexcept = default;

@@ -46,6 +46,7 @@ GLenum stageOf(ShaderType type) {
 bool Shader::load(ShaderType type, std::string text) {
     content = std::move(text);
     GLenum stage = stageOf(type);
+    requireBound(glCreateShader);
     _id = glCreateShader(stage);
     const GLchar* source = content.data();
     GLint length = GLint(content.size());

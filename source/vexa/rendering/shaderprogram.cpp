@@ -44,7 +44,10 @@ const char* const ShaderProgram::defaultFragmentSource = "#version 330\n"
                                                          "\tout_frag_color = texture(tex, texCoord);\n"
                                                          "}\n";
 
-ShaderProgram::ShaderProgram() : _program(glCreateProgram()) {}
+ShaderProgram::ShaderProgram() {
+    requireBound(glCreateProgram);
+    _program = glCreateProgram();
+}
 
 void ShaderProgram::attach(Shader& shader) {
     shader.compile();

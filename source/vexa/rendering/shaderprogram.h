@@ -16,7 +16,8 @@ class Shader;
 // object: programs live as long as the context.
 class ShaderProgram : public core::IVerifiable {
 public:
-    // Creates the program object (needs a current context).
+    // Creates the program object (needs a current context); before any
+    // window bound OpenGL it raises the failure of gl::requireBound.
     ShaderProgram();
 
     // Compiles the stage (may raise) and attaches it.

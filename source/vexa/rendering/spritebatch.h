@@ -7,6 +7,7 @@
 #include "vexa/rendering/irendertarget.h"
 #include "vexa/rendering/mesh.h"
 #include "vexa/rendering/opengl.h"
+#include "vexa/rendering/owningcontext.h"
 #include "vexa/rendering/shaderprogram.h"
 #include "vexa/rendering/texture.h"
 
@@ -91,13 +92,15 @@ public:
 
     static constexpr std::uint32_t initialCapacity = N;
 
-    // Needs the calling thread's current context.
+    // Needs the calling thread's current context; raises the failure of
+    // gl::requireBound before any window bound OpenGL.
     SpriteBatchImpl();
     ~SpriteBatchImpl() override { dispose(); }
     SpriteBatchImpl(const SpriteBatchImpl&) = delete;
     SpriteBatchImpl& operator=(const SpriteBatchImpl&) = delete;
 
-    // Drops the draw record and releases the vertex array and buffer; a second call does nothing.
+    // Drops the draw record and releases the vertex array and buffer in the
+    // context they were made in; a second call does nothing.
     void dispose() override;
     bool valid() const override { return renderable.has_value(); }
     // Shows what the last `end` uploaded, with the texture of the last `begin`, on unit 0.
@@ -229,12 +232,14 @@ private:
 
     std::uint32_t _capacity = N;
     std::uint32_t _bufferCapacity = N; // vertices the OpenGL buffer has room for
+    OwningContext _context;            // where `vao` and `vbo` were made
     vec2 _uvScale{1, 1};               // 1 / the batch texture's size, taken at `begin`
 };
 
 template <std::uint32_t N>
-SpriteBatchImpl<N>::SpriteBatchImpl() : vertices(std::make_unique<Vertex[]>(N)) {
+SpriteBatchImpl<N>::SpriteBatchImpl() : vertices(std::make_unique<Vertex[]>(N)), _context(OwningContext::current()) {
     using namespace gl;
+    requireBound(glGenVertexArrays);
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
@@ -257,8 +262,10 @@ void SpriteBatchImpl<N>::dispose() {
     if (!valid())
         return;
     renderable.reset();
-    gl::glDeleteVertexArrays(1, &vao);
-    gl::glDeleteBuffers(1, &vbo);
+    _context.whileCurrent([this] {
+        gl::glDeleteVertexArrays(1, &vao);
+        gl::glDeleteBuffers(1, &vbo);
+    });
     vao = vbo = 0;
 }
 

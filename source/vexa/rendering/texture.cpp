@@ -65,9 +65,7 @@ void Texture::recreate(unsigned width, unsigned height, int internal, int format
 
 void Texture::upload(Target target, unsigned width, unsigned height, int internal, int format, PixelData pixels,
                      int type) {
-    // Before any window bound OpenGL there is no entry point to call, and no error to read either.
-    if (!glTexImage2D)
-        platform::raise("OpenGL ErrorCode 0: no OpenGL context (no window has been made)");
+    requireBound(glTexImage2D);
     if (target == Target::NewObject) {
         _name = generate<TextureName>(glGenTextures);
         glBindTexture(GL_TEXTURE_2D, id());
@@ -99,6 +97,7 @@ void Texture::applyParameters() {
 }
 
 void Texture::bind(unsigned unit) const {
+    requireBound(glActiveTexture);
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, id());
 }

@@ -67,6 +67,8 @@ public:
     // Binds to unit 0 and sets filters, wraps, and mipmaps with anisotropy.
     void applyParameters();
     // Makes unit GL_TEXTURE0 + `unit` active and binds the texture there.
+    // Raises the failure of gl::requireBound before any window bound OpenGL,
+    // and so do `applyParameters` and `resize`, which bind first.
     void bind(unsigned unit) const;
 
     // Uploads a 3- or 4-byte surface; raises `name` " is invalid!" for an

@@ -27,7 +27,16 @@ namespace {
 // that unmaps the code every bound entry point points into, and the frame
 // after a close or the release of a mesh would jump into it. One more load
 // for each window, never undone, keeps the library until the process ends.
+// Asked for once the window has loaded it: SDL_Init shuts every subsystem
+// down again, video included, when one of them fails, and SDL then refuses a
+// load until the window starts video anew.
 void holdOpenGLLibrary() { SDL_GL_LoadLibrary(nullptr); }
+
+// The failure's message, with SDL's reason beside it so that the report says why.
+std::string windowFailure() {
+    std::string reason = SDL_GetError();
+    return reason.empty() ? "Couldn't create window!" : "Couldn't create window! " + reason;
+}
 
 // The video drivers that show a window to nobody.
 bool showsNobody(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
@@ -77,10 +86,12 @@ Window::Window(int x, int y, int width, int height, const std::string& title, Wi
              SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     if (!canShowWindows())
         platform::raise("Couldn't create window!");
-    holdOpenGLLibrary();
+    // Only the window's own failure is to be reported beside the message.
+    SDL_ClearError();
     _handle = Handle(SDL_CreateWindow(title.c_str(), x, y, width, height, std::uint32_t(flags) | SDL_WINDOW_OPENGL));
     if (!valid())
-        platform::raise("Couldn't create window!");
+        platform::raise(windowFailure());
+    holdOpenGLLibrary();
     _id = int(SDL_GetWindowID(handle()));
 
     // Set once the window exists and before the context is made.
@@ -96,6 +107,7 @@ Window::Window(int x, int y, int width, int height, const std::string& title, Wi
     bindChecked(bindings.bindOpenGL(), "OpenGL", checkOpenGL);
     if (SDL_GL_MakeCurrent(handle(), glContext) < 0)
         platform::raise(SDL_GetError());
+    _context = rendering::OwningContext::current();
 
     rendering::Texture::supportsAnisotropy = hasExtension("GL_ARB_texture_filter_anisotropic");
     glEnable(GL_BLEND);
@@ -282,9 +294,12 @@ void Window::focus() { SDL_RaiseWindow(handle()); }
 void Window::setIcon(const rendering::Bitmap& icon) { SDL_SetWindowIcon(handle(), icon.surface()); }
 
 void Window::dispose() {
-    _picture.dispose();
-    if (_displayPlane)
-        _displayPlane->texture() = nullptr;
+    // Another window made since may have its own context current, where the
+    // same names are its objects.
+    _context.whileCurrent([this] {
+        _picture.dispose();
+        _displayPlane.reset();
+    });
     _handle.dispose();
 }
 

@@ -4,6 +4,7 @@
 #include "vexa/core/iverifiable.h"
 #include "vexa/rendering/irendertarget.h"
 #include "vexa/rendering/offscreenpicture.h"
+#include "vexa/rendering/owningcontext.h"
 #include "vexa/rendering/rectangleshape.h"
 #include "vexa/rendering/texture.h"
 #include "vexa/window/librarybinding.h"
@@ -92,8 +93,9 @@ public:
     void focus();
     void setIcon(const rendering::Bitmap& icon);
 
-    // Releases the picture, then destroys the native window; the context
-    // and the OpenGL library survive. A second call releases nothing.
+    // Releases the picture and the rectangle that shows it, in the window's
+    // own context, then destroys the native window; the context and the
+    // OpenGL library survive. A second call releases nothing.
     void dispose() override;
     void close() { dispose(); }
     bool open() const { return _handle.valid(); }
@@ -114,6 +116,7 @@ private:
     using Handle = platform::UniqueHandle<SDL_Window*, SDL_DestroyWindow>;
     Handle _handle;
     int _id = 0;
+    rendering::OwningContext _context;
     rendering::OffscreenPicture _picture;
     std::optional<rendering::RectangleShape> _displayPlane;
     bool _direct = false;

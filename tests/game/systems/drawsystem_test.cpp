@@ -69,7 +69,7 @@ class DrawSystemTest : public vexa::test::GLTest {
 protected:
     void SetUp() override {
         vexa::test::GLTest::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         game::world = game::World();
         savedSprites = R.sprites;
@@ -86,7 +86,7 @@ protected:
     }
 
     void TearDown() override {
-        if (IsSkipped())
+        if (!hasContext())
             return;
         R.sprites = savedSprites;
         R.spritesheet.textures.swap(savedPages);

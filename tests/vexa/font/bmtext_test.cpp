@@ -103,7 +103,7 @@ class TextDrawing : public test::GLTest {
 protected:
     void SetUp() override {
         test::GLTest::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         std::filesystem::path folder = test::freshFolder("text_drawing");
         font.emplace();
@@ -113,7 +113,7 @@ protected:
     }
     void TearDown() override {
         target.reset();
-        if (!IsSkipped())
+        if (hasContext())
             glActiveTexture(GL_TEXTURE0);
     }
 

@@ -29,7 +29,7 @@ class RenderTargetTest : public test::GLTest {
 protected:
     void SetUp() override {
         test::GLTest::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         target.emplace(16, 16);
         target->clear(0, 0, 0);

@@ -1,10 +1,17 @@
 #include "vexa/rendering/opengl.h"
 
 #include "vexa/core/loaderrors.h"
+#include "vexa/rendering/rectangleshape.h"
+#include "vexa/rendering/shader.h"
+#include "vexa/rendering/shaderprogram.h"
+#include "vexa/rendering/spritebatch.h"
+#include "vexa/rendering/texture.h"
 #include "support/glcontext.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -111,4 +118,43 @@ TEST_F(OpenGLContext, BindsTheRealLibraryAtLevel32AndListsExtensionsTheCoreWay) 
     EXPECT_TRUE(gl::hasExtension(first));
     EXPECT_FALSE(gl::hasExtension("GL_VEXA_no_such_extension"));
     EXPECT_FALSE(gl::hasExtension(first.substr(0, first.size() - 1)));
+}
+
+TEST(WithoutAWindow, OpenGLObjectsRaiseTheOpenGLFailureInsteadOfCrashing) {
+    // A fresh run of this program, in which no window has bound OpenGL.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using namespace vexa::rendering;
+    struct Case {
+        const char* name;
+        void (*make)();
+    };
+    static Texture texture;
+    const Case cases[] = {
+        {"texture create", [] { Texture().create(4, 4, {}); }},
+        {"the white texture", [] { Texture::load(); }},
+        {"texture bind", [] { texture.bind(0); }},
+        {"texture resize", [] { texture.resize(4, 4, {}); }},
+        {"texture parameters", [] { texture.applyParameters(); }},
+        {"rectangle shape", [] { RectangleShape(); }},
+        {"rectangle shape create", [] { RectangleShape::create({0, 0}, {4, 4}); }},
+        {"shader program", [] { ShaderProgram(); }},
+        {"the default program", [] { ShaderProgram::load(); }},
+        {"shader", [] { Shader().load(ShaderType::Vertex, ShaderProgram::defaultVertexSource); }},
+        {"sprite batch", [] { SpriteBatch(); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                try {
+                    c.make();
+                } catch (const platform::Exception& failure) {
+                    std::fprintf(stderr, "raised %s\n", failure.message().c_str());
+                    std::_Exit(0);
+                }
+                std::_Exit(1);
+            },
+            ::testing::ExitedWithCode(0),
+            "raised OpenGL ErrorCode 0: no OpenGL context \\(no window has been made\\)")
+            << c.name;
+    }
 }

@@ -53,7 +53,7 @@ class SpriteBatchTest : public test::GLTest {
 protected:
     void SetUp() override {
         test::GLTest::SetUp();
-        if (IsSkipped())
+        if (!hasContext())
             return;
         batch = std::make_unique<SpriteBatch>();
         // A 256 × 128 page: the uv arithmetic divides by both sizes.

@@ -10,8 +10,6 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -355,33 +353,6 @@ TEST_F(TextureTest, FailuresCarryTheirMessages) {
                                   TextureClampMode::Repeat, TextureClampMode::Repeat);
               }),
               failure);
-}
-
-TEST(TextureWithoutWindow, RaisesTheOpenGLFailureInsteadOfCrashing) {
-    // A fresh run of this program, in which no window has bound OpenGL.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct Case {
-        const char* name;
-        void (*make)();
-    };
-    const Case cases[] = {
-        {"create", [] { Texture().create(4, 4, {}); }},
-        {"the white texture", [] { Texture::load(); }},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                try {
-                    c.make();
-                } catch (const platform::Exception& failure) {
-                    std::fprintf(stderr, "raised %s\n", failure.message().c_str());
-                    std::_Exit(0);
-                }
-                std::_Exit(1);
-            },
-            ::testing::ExitedWithCode(0), "raised OpenGL ErrorCode ")
-            << c.name;
-    }
 }
 
 TEST_F(TextureTest, WhiteTextureIsOneOpaqueWhitePixel) {
