@@ -41,6 +41,10 @@ struct Section {
 struct Level {
     std::vector<Section> sections;
     std::int32_t index = 0;
+    // Builders that fire themselves, at some depth, hold themselves through
+    // their child lists. Once the last copy of the level is gone no event is
+    // left to fire them, and this lets go of those lists.
+    std::shared_ptr<void> shotCycles;
 
     // Reads a whole script, one entry per physical line without its newline
     // (as `linesOf` cuts them). Content errors go to standard error and

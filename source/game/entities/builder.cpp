@@ -102,6 +102,30 @@ bool readTime(std::string_view name, const Json& json, double& out, bool notNega
     return true;
 }
 
+// The shots fired in the present world update, told apart by the clock they
+// fire at. A rewind forgets them: what it takes back fires anew when the
+// clock gets there again, and may do so in full.
+class ShotBudget {
+public:
+    bool take() {
+        if (world.now() != _clock) {
+            _clock = world.now();
+            _fired = 0;
+        }
+        if (_fired == GenericEntityBuilder::shotsPerUpdate)
+            return false;
+        ++_fired;
+        return true;
+    }
+    void forget() { _clock = std::numeric_limits<double>::quiet_NaN(); }
+
+private:
+    double _clock = std::numeric_limits<double>::quiet_NaN();
+    std::size_t _fired = 0;
+};
+
+ShotBudget shotBudget;
+
 // Builder files are UTF-8 text throughout, also after the JSON value.
 std::string readUtf8File(const std::string& file) {
     std::string text = platform::readFileText(file);
@@ -367,6 +391,7 @@ void GenericEntityBuilder::putShotTrigger(Section::Event& event, const std::shar
         if (fired->shot)
             world.endNow(fired->shotStart, fired->shot->historyID);
         *fired = Fired{};
+        shotBudget.forget();
         if (auto event = held.lock())
             self->putShotTrigger(*event, entity, child, time, link);
     };
@@ -375,7 +400,7 @@ void GenericEntityBuilder::putShotTrigger(Section::Event& event, const std::shar
         if (!event || event->finished)
             return;
         const double now = world.now();
-        fired->shot = self->shootChild(*event, entity, child);
+        fired->shot = shotBudget.take() ? self->shootChild(*event, entity, child) : nullptr;
         fired->shotStart = now;
         // An interval too small to move the clock (0 among them) fires once
         // per forward update: the next trigger waits for the next clock value,
