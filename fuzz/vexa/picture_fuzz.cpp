@@ -1,7 +1,8 @@
-// Picture bytes through the texture upload, with OpenGL stubbed: a PNG file
-// (an input that starts with the PNG signature) loaded as the game loads its
-// pages, or raw pixels of a bitmap over the caller's memory (the other
-// inputs: width, height, depth and the four channel masks first). Either
+// Picture bytes through the texture upload, with OpenGL stubbed: a picture
+// file (an input whose header the image library takes for one of its
+// formats) loaded as the game loads its pages, or raw pixels of a bitmap
+// over the caller's memory (the other inputs: width, height, depth and the
+// four channel masks first). Either
 // gives a texture, whose upload reads only the bytes the picture holds, or
 // raises the general failure.
 
@@ -10,6 +11,7 @@
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "vexa/rendering/bitmap.h"
+#include "vexa/rendering/picturesize.h"
 #include "vexa/rendering/texture.h"
 
 #include <SDL2/SDL_image.h>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -31,7 +34,6 @@ using vexa::rendering::Texture;
 using vexa::rendering::TextureClampMode;
 using vexa::rendering::TextureFilterMode;
 
-constexpr std::array<std::uint8_t, 8> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int depths[] = {8, 15, 16, 24, 32};
 
 std::string scratchFile;
@@ -65,6 +67,17 @@ void writeSeeds(const std::string& folder) {
     fuzzseeds::writeSeed(folder, "bgr", rawSeed(3, 3, 3, {0xFF0000, 0xFF00, 0xFF, 0}));
     fuzzseeds::writeSeed(folder, "rgb565", rawSeed(7, 2, 2, {0xF800, 0x7E0, 0x1F, 0}));
     fuzzseeds::writeSeed(folder, "indexed", rawSeed(5, 5, 0, {0, 0, 0, 0}));
+}
+
+// Whether the loader takes the bytes for a picture in a format it knows,
+// measured or not, with a header long enough to tell.
+bool isPictureFile(std::span<const std::uint8_t> bytes) {
+    std::unique_ptr<SDL_RWops, decltype(&SDL_RWclose)> source(SDL_RWFromConstMem(bytes.data(), int(bytes.size())),
+                                                              &SDL_RWclose);
+    if (!source)
+        return false;
+    const vexa::rendering::DeclaredSize declared = vexa::rendering::declaredSize(source.get(), "png");
+    return declared.kind != vexa::rendering::DeclaredSize::Kind::Nothing;
 }
 
 void uploadRaw(std::span<const std::uint8_t> bytes) {
@@ -107,7 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     try {
-        if (size >= pngSignature.size() && std::equal(pngSignature.begin(), pngSignature.end(), data))
+        if (isPictureFile(bytes))
             uploadFile(bytes);
         else
             uploadRaw(bytes);

@@ -58,8 +58,8 @@ void notFound(std::int32_t lineNo, std::string_view name) {
 }
 
 // Whether `target` is `from` or one of the builders that `from`'s shots fire,
-// at any depth. The graph has no cycle (the bullets statement refuses them),
-// but it may share children, so each builder is walked once.
+// at any depth. Children may be shared and the graph may hold cycles, so each
+// builder is walked once.
 bool reaches(const GenericEntityBuilder* from, const GenericEntityBuilder* target) {
     std::unordered_set<const GenericEntityBuilder*> seen;
     std::vector<const GenericEntityBuilder*> pending{from};
@@ -75,6 +75,17 @@ bool reaches(const GenericEntityBuilder* from, const GenericEntityBuilder* targe
     }
     return false;
 }
+
+// The builders whose child list closed a cycle of shots. Every cycle has one
+// (the list that got its last link), so emptying these lists frees them all.
+struct ShotCycles {
+    std::vector<std::shared_ptr<GenericEntityBuilder>> closers;
+
+    ~ShotCycles() {
+        for (const auto& builder : closers)
+            builder->bullets.clear();
+    }
+};
 
 // A wait counts as finished from START + LENGTH on: a trigger there says so,
 // and a rewind before it takes that back.
@@ -192,9 +203,9 @@ private:
         if (!gen)
             return notFound(_lineNo, child);
         if (reaches(gen.get(), dst.get())) {
-            contentError(_lineNo, ": Generator '" + std::string(target) + "' would fire itself through '" +
-                                      std::string(child) + "'");
-            return;
+            if (!_cycles)
+                level.shotCycles = _cycles = std::make_shared<ShotCycles>();
+            _cycles->closers.push_back(dst);
         }
         dst->bullets.push_back(gen);
     }
@@ -272,6 +283,7 @@ private:
 
     std::int32_t _lineNo = 0;
     std::unordered_map<std::string, std::shared_ptr<GenericEntityBuilder>> _generators;
+    std::shared_ptr<ShotCycles> _cycles;
 };
 
 } // namespace

@@ -59,6 +59,10 @@ struct Level {
     // back opens that section again.
     bool cleanAsked = false;
     std::uint64_t wipesAtAsk = 0;
+    // Builders that fire themselves, at some depth, hold themselves through
+    // their child lists. Once the last copy of the level is gone no event is
+    // left to fire them, and this lets go of those lists.
+    std::shared_ptr<void> shotCycles;
 
     // Reads a whole script, one entry per physical line without its newline
     // (as `linesOf` cuts them). Content errors go to standard error and

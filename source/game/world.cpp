@@ -166,20 +166,17 @@ std::size_t WorldClock::searchRunning(std::int64_t from) const {
 }
 
 // The position after every record whose start is not greater than `start`
-// (records of equal start keep the order they were put in). A NaN start, or
-// NaN starts met on the way, stop the search where they are met.
+// (records of equal start keep the order they were put in), before the
+// records whose start is NaN, which stand at the end.
 std::int64_t WorldClock::upperBound(double start) const {
     std::int64_t lo = 0;
-    std::int64_t hi = static_cast<std::int64_t>(_events.size());
+    std::int64_t hi = static_cast<std::int64_t>(_events.size()) - _nanStarts;
     while (lo < hi) {
         const std::int64_t mid = lo + (hi - lo) / 2;
-        const double at = _events[static_cast<std::size_t>(mid)].start;
-        if (at <= start)
+        if (_events[static_cast<std::size_t>(mid)].start <= start)
             lo = mid + 1;
-        else if (at > start)
-            hi = mid;
         else
-            return mid;
+            hi = mid;
     }
     return lo;
 }
@@ -310,10 +307,12 @@ void WorldClock::place(History&& event) {
     const std::int64_t E = _eventEndIndex;
     // A record waits among the planned ones whenever its start lets it stand
     // there, due or not: the next forward update starts it, as any record the
-    // clock reaches.
+    // clock reaches. A start of NaN is no time: such a record stands at the
+    // end of the history and never comes.
     const bool waits = std::isnan(start) || E == 0 || !(_events[static_cast<std::size_t>(E - 1)].start > start);
     if (waits) {
-        const std::int64_t q = std::max(upperBound(start), E);
+        const std::int64_t q =
+            std::isnan(start) ? static_cast<std::int64_t>(_events.size()) : std::max(upperBound(start), E);
         if (event.finished)
             ++_finishedPlanned;
         insertAt(q, std::move(event));
@@ -465,12 +464,9 @@ void WorldClock::startPlanned(std::uint64_t fence) {
     CursorGuard holdI(*this, i), holdEnd(*this, end);
     while (i.position < end.position) {
         const History& e = _events[static_cast<std::size_t>(i.position)];
-        if (e.start > _time) {
-            if (_nanStarts == 0)
-                break; // sorted by start: nothing behind it is due
-            ++i.position;
-            continue;
-        }
+        // Sorted by start, NaN ones last: nothing behind it is due.
+        if (!(e.start <= _time))
+            break;
         // Given up, or put by this step: the next update takes it, unless a
         // record of this step's that is due stands behind it (below).
         if (e.finished || e._serial >= fence) {

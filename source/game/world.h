@@ -187,8 +187,7 @@ private:
     std::uint64_t _nextSerial = 0;
     // Finished records among the planned ones, which the next put drops.
     std::int64_t _finishedPlanned = 0;
-    // Records whose start is NaN: while any exists, the start step cannot stop
-    // at the first record not yet due.
+    // Records whose start is NaN, which stand at the end of the history.
     std::int64_t _nanStarts = 0;
 
     // Positions of the unfinished records before eventEndIndex (all started:

@@ -1,6 +1,7 @@
 #include "game/level.h"
 
 #include "game/components.h"
+#include "game/entities/builder.h"
 #include "support/scriptsupport.h"
 #include "platform/failure.h"
 
@@ -162,7 +163,7 @@ TEST_F(LevelTest, EveryContentErrorIsOneLineNamingItsLine) {
         {"wait 1 2", unit + unit},
         {"wait nan 2s", ""},
         {"toast 1 2 boss_label", unit + unit},
-        {"bullets a a", "Error in line 5: Generator 'a' would fire itself through 'a'\n"},
+        {"bullets a a", ""},
         {"spawn 1s a {\"hp\": \"3\"}", "hp property only accepts numeric values\n"},
         {"patch a {\"colour\": 1}", "Ignoring unknown entity builder property: colour\n"},
     };
@@ -174,11 +175,63 @@ TEST_F(LevelTest, EveryContentErrorIsOneLineNamingItsLine) {
     }
 }
 
-TEST_F(LevelTest, BulletsThatWouldMakeABuilderItsOwnDescendantAreDropped) {
-    ::testing::internal::CaptureStderr();
-    Level::parse(script({"generator c from " + builderFile, "bullets a b", "bullets b c", "bullets c a", "bullets a c"}));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Error in line 8: Generator 'c' would fire itself through 'a'\n");
+TEST_F(LevelTest, BuildersThatFireThemselvesPlayOutTheirCycle) {
+    // Each shot fires its own shots 0.3 s after it was fired; the first
+    // death, the spawned one's 1.4 s after the section started at 0.125,
+    // ends every chain.
+    const std::string file =
+        writeScratchFile("level_cycle.json", R"({"position": [10, 20], "length": 1.4, "interval": 0.3})");
+    struct Case {
+        std::vector<std::string> links;
+        std::size_t entities;
+    };
+    const Case cases[] = {
+        // Shots fired in the updates reaching 0.5 (1), 0.875 (2) and 1.25 (4).
+        {{"bullets a a"}, 1 + 1 + 2 + 4},
+        // a fires b and b fires a, in the same steps.
+        {{"bullets a b", "bullets b a"}, 1 + 1 + 2 + 4},
+        // Twice in the list: two chains for each of them.
+        {{"bullets a a", "bullets a a"}, 1 + 2 + 6 + 18},
+    };
+    for (const Case& c : cases) {
+        resetGame({image("bullet", 8, 8)});
+        std::vector<std::string> lines{"generator a from " + file, "generator b from " + file};
+        lines.insert(lines.end(), c.links.begin(), c.links.end());
+        lines.insert(lines.end(), {"push section", "spawn 0s a", "wait 0s 30s"});
+        ::testing::internal::CaptureStderr();
+        Level level = Level::parse(lines);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.links.back();
+        for (int i = 0; i < 24; ++i)
+            frame(level, 0.125);
+        EXPECT_EQ(world.entities.size(), c.entities) << c.links.back();
+    }
+}
+
+TEST_F(LevelTest, EndlessSelfFiringIsHeldToTheShotsOfOneUpdate) {
+    // Every shot fires a shot in every update: without a bound their number
+    // would double in each.
+    const std::string file =
+        writeScratchFile("level_endless.json", R"({"position": [10, 20], "length": 100, "interval": 0.001})");
+    Level level = Level::parse({"generator a from " + file, "bullets a a", "push section", "spawn 0s a",
+                                "wait 0s 300s"});
+    const std::size_t most = GenericEntityBuilder::shotsPerUpdate;
+    auto updates = [&](int count) {
+        std::vector<std::size_t> made;
+        for (int i = 0; i < count; ++i) {
+            std::size_t before = world.entities.size();
+            frame(level, 1.0 / 60);
+            made.push_back(world.entities.size() - before);
+        }
+        return made;
+    };
+    // The spawn, then the shots: each one's chain fires in the update after
+    // it was made.
+    EXPECT_EQ(updates(14), (std::vector<std::size_t>{1, 1, 2, 4, 8, 16, 32, 64, 128, 256, most, most, most, most}));
+    // Back to before the section's start and on again: the frame that lands
+    // there starts the section again and spawns, so the replay's updates are
+    // all shots, held the same way.
+    goTo(level, 0.5 / 60);
+    EXPECT_EQ(updates(14), (std::vector<std::size_t>{1, 2, 4, 8, 16, 32, 64, 128, 256, most, most, most, most, most}));
 }
 
 TEST_F(LevelTest, TimedStatementsBeforeTheFirstSectionAreDropped) {

@@ -455,20 +455,31 @@ TEST(WorldUpdate, DueRecordPutBeforeADueOneByThisStepStartsWithIt) {
     EXPECT_EQ(w.eventEndIndex(), 3);
 }
 
-TEST(WorldPut, NaNStartWaitsAmongThePlanned) {
+TEST(WorldPut, NaNStartIsNoTimeAndNeverComes) {
+    // A start of NaN stands after every other record, whatever is put after
+    // it, and no clock reaches it.
     WorldClock w;
     Trace t;
     w.put(tracedSpan(t, "a", 1, 5));
     step(w, 2);
     t.clear();
     w.put(tracedSpan(t, "n", nan, nan));
+    w.put(tracedSpan(t, "b", 3, 4));
+    w.put(tracedSpan(t, "c", 2.5, 4));
     EXPECT_THAT(t, IsEmpty());
     EXPECT_EQ(w.eventEndIndex(), 1);
-    step(w, 0.5);
-    EXPECT_THAT(t, ElementsAre("a update(0.375, 0.5)", "n restart", "n update(nan, nan)"));
+    EXPECT_TRUE(std::isnan(w.events().back().start));
+    expectRegions(w);
+    step(w, 0.75);
+    EXPECT_THAT(t, ElementsAre("a update(0.4375, 0.75)", "c restart", "c update(0.166667, 0.25)"));
     t.clear();
-    step(w, 0.5);
-    EXPECT_THAT(t, ElementsAre("n update(1, nan)", "n finish", "a update(0.5, 0.5)"));
+    w.speed = -1;
+    step(w, 2);
+    w.speed = 1;
+    step(w, 10);
+    for (const std::string& line : t)
+        EXPECT_EQ(line.rfind("n ", 0), std::string::npos) << line;
+    expectRegions(w);
 }
 
 TEST(WorldReentry, StartedRedoPuttingAThousandPastRecords) {

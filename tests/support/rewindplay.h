@@ -440,6 +440,14 @@ public:
         const auto dt = landingStep(old, c);
         if (!dt)
             return false;
+        // The straight run reaches `c` from the frame before it among the
+        // surviving ones: a clock it cannot land on is no frame of the promise.
+        double before = 0;
+        for (double clock : _surviving)
+            if (clock < c)
+                before = clock;
+        if (before != old && (c == before || !landingStep(before, c)))
+            return false;
         const platform::vec2 at = player.at(c);
         const bool restore = player.restoreHealth;
         editEntity(controls.player, [&](WorldEntity& record) {

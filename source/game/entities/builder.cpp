@@ -20,14 +20,18 @@ using platform::Json;
 
 constexpr std::int32_t outOfRangeInt = std::numeric_limits<std::int32_t>::min();
 
-// Converting a double outside the float range is undefined; the readers give
-// the infinity of its sign instead, as IEEE rounding would.
+// Converting a double outside the float range is undefined; the readers
+// round as IEEE round-to-nearest would. Everything below the midpoint between
+// the largest float and 2^128 rounds to the largest float; the midpoint
+// itself ties to the even neighbour, 2^128, which is infinity.
 float toSingle(double value) {
-    constexpr double largest = std::numeric_limits<float>::max();
-    if (value > largest)
-        return std::numeric_limits<float>::infinity();
-    if (value < -largest)
-        return -std::numeric_limits<float>::infinity();
+    constexpr float largest = std::numeric_limits<float>::max();
+    constexpr double midpoint = double(largest) + 0x1p103; // half of its last place, 2^104
+    const double magnitude = std::abs(value);
+    if (magnitude >= midpoint)
+        return value < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    if (magnitude > double(largest))
+        return value < 0 ? -largest : largest;
     return static_cast<float>(value);
 }
 
@@ -81,17 +85,15 @@ bool readComponents(std::string_view name, const Json& json, std::array<float*, 
     return true;
 }
 
-// Times that reach the world's history must be finite; a shot interval must
-// also not be negative, or a chain of shots would plan its next shot before
-// the present, where the put fires it at once, without end.
+// Every number is a time, NaN and the infinities too: an infinite interval
+// plans the next shot at +infinity, which never comes, an infinite length is
+// an endless life. A shot interval must not be negative, or a chain of shots
+// would plan its next shot before the present, where the put fires it at
+// once, without end.
 bool readTime(std::string_view name, const Json& json, double& out, bool notNegative) {
     double value = 0;
     if (!readNumeric(name, json, value))
         return false;
-    if (!std::isfinite(value)) {
-        std::cerr << name << " property only accepts finite numbers\n";
-        return false;
-    }
     if (notNegative && value < 0) {
         std::cerr << name << " property only accepts numbers of 0 or more\n";
         return false;
@@ -99,6 +101,30 @@ bool readTime(std::string_view name, const Json& json, double& out, bool notNega
     out = value;
     return true;
 }
+
+// The shots fired in the present world update, told apart by the clock they
+// fire at. A rewind forgets them: what it takes back fires anew when the
+// clock gets there again, and may do so in full.
+class ShotBudget {
+public:
+    bool take() {
+        if (world.now() != _clock) {
+            _clock = world.now();
+            _fired = 0;
+        }
+        if (_fired == GenericEntityBuilder::shotsPerUpdate)
+            return false;
+        ++_fired;
+        return true;
+    }
+    void forget() { _clock = std::numeric_limits<double>::quiet_NaN(); }
+
+private:
+    double _clock = std::numeric_limits<double>::quiet_NaN();
+    std::size_t _fired = 0;
+};
+
+ShotBudget shotBudget;
 
 // Builder files are UTF-8 text throughout, also after the JSON value.
 std::string readUtf8File(const std::string& file) {
@@ -362,14 +388,17 @@ void GenericEntityBuilder::makeChildEffects(Section::Event& event, const std::sh
         if (!event || event->finished)
             return;
         const double now = world.now();
-        self->shootChild(*event, entity, child);
+        if (shotBudget.take())
+            self->shootChild(*event, entity, child);
         // An interval too small to move the clock (0 among them) fires once
         // per forward update: the next trigger waits for the next clock value,
         // so that no put runs it at once.
         const double next = std::max(now + child->interval, std::nextafter(now, std::numeric_limits<double>::infinity()));
         self->makeChildEffects(*event, entity, child, next);
     };
-    world.put(History::makeTrigger(time, History::Action{}, std::move(redo), entity->historyID, -1));
+    // A rewind that takes the shot back lets its replay fire it again.
+    auto undo = [] { shotBudget.forget(); };
+    world.put(History::makeTrigger(time, std::move(undo), std::move(redo), entity->historyID, -1));
 }
 
 std::shared_ptr<BuiltEntity> GenericEntityBuilder::shootChild(Section::Event& event,

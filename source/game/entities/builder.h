@@ -35,6 +35,11 @@ public:
 
     // An entity holds this many collision circles; a builder keeps no more.
     static constexpr std::size_t maxCircles = 8;
+    // Shots that fire shots multiply without bound (a builder that fires
+    // itself without an interval doubles its shots in every update): all
+    // builders together fire at most this many shots in one world update.
+    // A chain whose shot is refused plans its next one all the same.
+    static constexpr std::size_t shotsPerUpdate = 512;
 
     crunch::Crunch::Image sprite;
     vec2 position{std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};

@@ -29,7 +29,10 @@ struct Layer {
     std::array<std::uint64_t, Cells> bitmap;
     vec2i dimensions;
     std::int32_t gridSize;
-    vec2 speed; // scroll per world second, against the direction of travel
+    // Scroll per world second, against the direction of travel; doubles, as
+    // the products with the clock are (0.2 as a float would shift the far
+    // layer by 0.2000000029 a second).
+    platform::Vector<double, 2> speed;
     vec2 offset;
 };
 
@@ -37,7 +40,7 @@ constexpr Layer<4, 2 * 2> far{
     {&Sprites::city_layer4_0, &Sprites::city_layer4_1, &Sprites::city_layer4_2, &Sprites::city_layer4_3},
     {0, 1,
      2, 3},
-    {2, 2}, 64, {4, 0.2f}, {0, 0}};
+    {2, 2}, 64, {4, 0.2}, {0, 0}};
 
 constexpr Layer<8, 10 * 4> middle{
     {&Sprites::city_layer2_0, &Sprites::city_layer2_1, &Sprites::city_layer2_2, &Sprites::city_layer2_3,
@@ -100,7 +103,7 @@ void DrawSystem::drawBG() {
         for (std::size_t i = 0; i < tiles.size(); ++i)
             tiles[i] = &(R.sprites.*layer.tileset[i]);
         // The products in double precision from the negated clock.
-        const vec2 scroll{float(-now * double(layer.speed.x)), float(-now * double(layer.speed.y))};
+        const vec2 scroll{float(-now * layer.speed.x), float(-now * layer.speed.y)};
         drawBGLayer(tiles, layer.bitmap, layer.dimensions, layer.gridSize, scroll, layer.offset);
     };
     drawLayer(far);

@@ -1,20 +1,16 @@
 #include "vexa/rendering/bitmap.h"
 
+#include "vexa/rendering/picturesize.h"
+
 #include "platform/failure.h"
 #include "platform/files.h"
-#include "platform/littleendian.h"
 
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_image.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <memory>
-#include <optional>
-#include <span>
 
 namespace vexa::rendering {
 
@@ -28,35 +24,6 @@ Bitmap::Bitmap(int width, int height, int depth, std::uint32_t redChannel, std::
     : _handle(SDL_CreateRGBSurface(0, width, height, depth, redChannel, greenChannel, blueChannel, alphaChannel)) {}
 
 namespace {
-
-struct PictureSize {
-    std::uint64_t width;
-    std::uint64_t height;
-};
-
-// Enough of a file's head for the size in every header read below.
-constexpr std::size_t pictureHeadBytes = 26;
-
-std::uint64_t bigEndian32(const std::uint8_t* bytes) {
-    return std::uint64_t(bytes[0]) << 24 | std::uint64_t(bytes[1]) << 16 | std::uint64_t(bytes[2]) << 8 | bytes[3];
-}
-
-// The size that a PNG's or a BMP's header declares, read before any pixel is
-// decoded; none for a head of another format, which is measured once decoded.
-std::optional<PictureSize> declaredSize(std::span<const std::uint8_t> head) {
-    static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    if (head.size() >= 24 && std::equal(std::begin(png), std::end(png), head.begin()))
-        return PictureSize{bigEndian32(&head[16]), bigEndian32(&head[20])};
-    // A BMP's info header of 40 bytes or more; a negative height stores the rows top down.
-    using platform::littleEndianAt;
-    if (head.size() >= 26 && head[0] == 'B' && head[1] == 'M' && littleEndianAt<std::int32_t>(&head[14]) >= 40) {
-        auto magnitude = [&head](std::size_t at) {
-            return std::uint64_t(std::abs(std::int64_t(littleEndianAt<std::int32_t>(&head[at]))));
-        };
-        return PictureSize{magnitude(18), magnitude(22)};
-    }
-    return std::nullopt;
-}
 
 std::string describe(const std::string& file, PictureSize size) {
     return "Picture " + file + " is " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
@@ -84,15 +51,17 @@ Bitmap Bitmap::load(const std::string& file, int largestSide) {
     std::unique_ptr<SDL_RWops, decltype(&SDL_RWclose)> source(SDL_RWFromFile(file.c_str(), "rb"), &SDL_RWclose);
     if (!source)
         platform::raise(SDL_GetError());
-    std::array<std::uint8_t, pictureHeadBytes> head{};
-    std::size_t headBytes = SDL_RWread(source.get(), head.data(), 1, head.size());
-    if (std::optional<PictureSize> size = declaredSize(std::span(head).first(headBytes))) {
-        refuseTooMany(file, *size);
-        refuseWider(file, *size, largestSide);
-    }
-    SDL_RWseek(source.get(), 0, RW_SEEK_SET);
     // As IMG_Load does: the extension names the format that the bytes do not (TGA).
     const char* extension = std::strrchr(file.c_str(), '.');
+    const DeclaredSize declared = declaredSize(source.get(), extension ? extension + 1 : "");
+    if (declared.kind == DeclaredSize::Kind::Unmeasured)
+        platform::raise("Picture " + file + " is in the " + std::string(declared.format) +
+                        " format, whose size cannot be read before decoding");
+    if (declared.kind == DeclaredSize::Kind::Measured) {
+        refuseTooMany(file, declared.size);
+        refuseWider(file, declared.size, largestSide);
+    }
+    SDL_RWseek(source.get(), 0, RW_SEEK_SET);
     Bitmap bitmap(IMG_LoadTyped_RW(source.release(), 1, extension ? extension + 1 : nullptr));
     if (!bitmap.valid())
         platform::raise(SDL_GetError());

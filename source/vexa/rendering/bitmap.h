@@ -30,8 +30,9 @@ public:
 
     // Loads an image file through SDL2_image; raises SDL's error text. Refuses,
     // naming the file, anything but a regular file, a picture with more pixels
-    // than a surface can hold (told by a PNG's or BMP's header before
-    // decoding) and one wider or taller than `largestSide` when that is above 0.
+    // than a surface can hold and one wider or taller than `largestSide` when
+    // that is above 0, both told by the header before decoding, and a picture
+    // in a format whose header is not read for its size.
     static Bitmap load(const std::string& file, int largestSide = 0);
     static Bitmap fromSurface(SDL_Surface* surface) { return Bitmap(surface); }
 

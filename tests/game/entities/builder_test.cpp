@@ -23,6 +23,8 @@ using testsupport::writeScratchFile;
 
 constexpr float nanf = std::numeric_limits<float>::quiet_NaN();
 constexpr float inff = std::numeric_limits<float>::infinity();
+constexpr float maxf = std::numeric_limits<float>::max();
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 std::shared_ptr<GenericEntityBuilder> builderOf(const std::string& json) {
     return GenericEntityBuilder::fromJson(platform::parseJson(json, {.specialFloats = true}));
@@ -142,18 +144,34 @@ TEST_F(BuilderTest, KeyTableWithTheReaderRules) {
         {R"({"velocity": ["nan", 1]})", false, "velocity property must consist entirely out of numbers\n",
          unchanged},
         {R"({"length": 5})", true, "", [](const auto& b) { return b.length == 5; }},
-        {R"({"length": "Infinite"})", false, "length property only accepts finite numbers\n", unchanged},
-        {R"({"offset": "NaN"})", false, "offset property only accepts finite numbers\n", unchanged},
+        // Every number is a time, the special words among them.
+        {R"({"length": "Infinite"})", true, "", [](const auto& b) { return b.length == inf; }},
+        {R"({"length": "NaN"})", true, "", [](const auto& b) { return std::isnan(b.length); }},
+        {R"({"length": "-Infinite"})", true, "", [](const auto& b) { return b.length == -inf; }},
+        {R"({"offset": "NaN"})", true, "", [](const auto& b) { return std::isnan(b.offset); }},
+        {R"({"offset": "Infinite"})", true, "", [](const auto& b) { return b.offset == inf; }},
+        {R"({"offset": "-Infinite"})", true, "", [](const auto& b) { return b.offset == -inf; }},
         {R"({"offset": -1})", true, "", [](const auto& b) { return b.offset == -1; }},
         {R"({"interval": 0.25})", true, "", [](const auto& b) { return b.interval == 0.25; }},
         {R"({"interval": 0})", true, "", [](const auto& b) { return b.interval == 0; }},
         {R"({"interval": -0.5})", false, "interval property only accepts numbers of 0 or more\n", unchanged},
         {R"({"interval": -1e-300})", false, "interval property only accepts numbers of 0 or more\n", unchanged},
-        {R"({"interval": "-Infinite"})", false, "interval property only accepts finite numbers\n", unchanged},
+        {R"({"interval": "-Infinite"})", false, "interval property only accepts numbers of 0 or more\n", unchanged},
+        {R"({"interval": "Infinite"})", true, "", [](const auto& b) { return b.interval == inf; }},
+        {R"({"interval": "NaN"})", true, "", [](const auto& b) { return std::isnan(b.interval); }},
         {R"({"interval": "1"})", false, "interval property only accepts numeric values\n", unchanged},
         {R"({"rotation": 0})", true, "", [](const auto& b) { return b.rotation == 0; }},
         {R"({"rotation": "NaN"})", true, "", [](const auto& b) { return std::isnan(b.rotation); }},
         {R"({"rotation": -1e300})", true, "", [](const auto& b) { return b.rotation == -inff; }},
+        // Rounding to single precision: below the midpoint between the largest
+        // float and 2^128 gives the largest float, the midpoint itself infinity.
+        {R"({"rotation": 3.4028235e38})", true, "", [](const auto& b) { return b.rotation == maxf; }},
+        {R"({"rotation": -3.4028235677973362e38})", true, "", [](const auto& b) { return b.rotation == -maxf; }},
+        {R"({"rotation": 3.4028235677973366e38})", true, "", [](const auto& b) { return b.rotation == inff; }},
+        {R"({"scale": [3.4028235e38, 1]})", true, "", [](const auto& b) { return b.scale == vec2{maxf, 1}; }},
+        {R"({"scale": [1, -3.4028235677973366e38]})", true, "", [](const auto& b) { return b.scale == vec2{1, -inff}; }},
+        {R"({"circle": {"radius": 3.40282350e38}})", true, "",
+         [](const auto& b) { return b.circles.size() == 1 && b.circles[0].radius == maxf; }},
         {R"({"rotation": "0"})", false, "rotation property only accepts numeric values\n", unchanged},
         {R"({"sprite": "bullet"})", true, "",
          [](const auto& b) { return b.sprite.name == "bullet" && b.sprite.width == 8; }},
@@ -413,12 +431,17 @@ TEST_F(BuilderTest, ChildWhoseFirstShotPrecedesItsParentsLifeNeverFires) {
     EXPECT_EQ(world.entities.size(), 1u);
 }
 
-// Shots alive after the given world steps (negative ones run backwards) of
-// a parent living 10 s at (100, 0) that fires `childJson`.
-std::size_t shotsAliveAfter(const std::string& childJson, const std::vector<double>& steps) {
+struct Played {
+    bool parentAlive;
+    std::size_t shotsAlive;
+};
+
+// What is alive after the given world steps (negative ones run backwards)
+// of a parent of `parentJson` spawned at 0 that fires `childJson`.
+Played playAfter(const std::string& parentJson, const std::string& childJson, const std::vector<double>& steps) {
     resetGame({image("bullet", 8, 8), image("ufo", 32, 16)});
-    auto child = GenericEntityBuilder::fromJson(platform::parseJson(childJson));
-    auto parent = GenericEntityBuilder::fromJson(platform::parseJson(R"({"position": [100, 0], "length": 10})"));
+    auto child = builderOf(childJson);
+    auto parent = builderOf(parentJson);
     parent->bullets.push_back(child);
     auto event = std::make_shared<Section::Event>(0, parent->store(), false);
     event->call(*event);
@@ -426,10 +449,15 @@ std::size_t shotsAliveAfter(const std::string& childJson, const std::vector<doub
         world.speed = dt < 0 ? -1 : 1;
         world.update(std::abs(dt));
     }
-    std::size_t alive = 0;
+    Played played{!world.entities[0].entity.dead(), 0};
     for (std::size_t i = 1; i < world.entities.size(); ++i)
-        alive += world.entities[i].entity.dead() ? 0 : 1;
-    return alive;
+        played.shotsAlive += world.entities[i].entity.dead() ? 0 : 1;
+    return played;
+}
+
+// Shots alive after the steps, of a parent living 10 s at (100, 0).
+std::size_t shotsAliveAfter(const std::string& childJson, const std::vector<double>& steps) {
+    return playAfter(R"({"position": [100, 0], "length": 10})", childJson, steps).shotsAlive;
 }
 
 TEST_F(BuilderTest, RewindRightAfterAShotFiresItOnceWhenReplayed) {
@@ -490,6 +518,55 @@ TEST_F(BuilderTest, ChainRewoundPastAShotFiresAsAStraightRunDoes) {
     const std::size_t straight = shotsAliveAfter(child, {0.25, 0.25, 2});
     EXPECT_EQ(straight, 1u); // fired at 0.5, alive from 2.5; the one fired at 2.5 not yet
     EXPECT_EQ(shotsAliveAfter(child, {0.25, 0.5, 0.5, -0.75, 2}), straight);
+}
+
+TEST_F(BuilderTest, EndlessAndUnsetTimesPlayForwardsAndBackwards) {
+    struct Case {
+        const char* name;
+        std::string parent, child;
+        std::vector<double> steps;
+        Played played;
+    };
+    const std::string parent = R"({"position": [100, 0], "length": 10})";
+    const std::string child = R"({"velocity": [50, 0], "interval": 0.5, "length": 5})";
+    const std::string endless = R"({"position": [100, 0], "length": "Infinite"})";
+    const std::vector<double> there = {0.6, 0.6, 1000};
+    // Far ahead, back into the middle, back to before the first shot, and on.
+    const std::vector<double> thereAndBack = {0.6, 0.6, 1000, -500, 0.3, -501, 2, 3000};
+    const std::vector<double> shortly = {1, 1, -1.5, 2, 1};
+    const Case cases[] = {
+        {"endless life", endless, R"({"interval": "Infinite"})", thereAndBack, {true, 0}},
+        {"life that never starts", R"({"length": 1, "offset": "Infinite"})", child, {0.5}, {false, 0}},
+        {"life that never starts, there and back", R"({"length": 1, "offset": "Infinite"})", child, thereAndBack,
+         {false, 0}},
+        // Lives whose start or end is no time at all are never running.
+        {"life since ever", R"({"length": 1, "offset": "-Infinite"})", child, thereAndBack, {false, 0}},
+        {"endless life since ever", R"({"length": "Infinite", "offset": "-Infinite"})", child, thereAndBack,
+         {false, 0}},
+        {"life of NaN", R"({"length": "NaN"})", child, thereAndBack, {false, 0}},
+        {"life from NaN", R"({"length": 1, "offset": "NaN"})", child, thereAndBack, {false, 0}},
+        {"life of minus infinity", R"({"length": "-Infinite"})", child, thereAndBack, {false, 0}},
+        // Shots planned at +infinity or NaN never come.
+        {"infinite interval", parent, R"({"interval": "Infinite", "length": 5})", shortly, {true, 0}},
+        {"NaN interval", parent, R"({"interval": "NaN", "length": 5})", shortly, {true, 0}},
+        {"infinite shot offset", parent, R"({"offset": "Infinite", "interval": 0.5, "length": 5})", shortly,
+         {true, 0}},
+        {"NaN shot offset", parent, R"({"offset": "NaN", "interval": 0.5, "length": 5})", shortly, {true, 0}},
+        // Shots fired at 0.6 and 1.2 live on; the one fired at the end of the
+        // long step starts its life in the next update.
+        {"endless shots", endless, R"({"interval": 0.5, "length": "Infinite"})", there, {true, 2}},
+        // Back before the first shot takes it back, which is no death: the
+        // chain goes on as a straight run through 0.5, 2.5 and 3002.5 has it,
+        // with the shots fired at 0.5 and 2.5 alive.
+        {"endless shots, there and back", endless, R"({"interval": 0.5, "length": "Infinite"})", thereAndBack,
+         {true, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Played played = playAfter(c.parent, c.child, c.steps);
+        EXPECT_EQ(played.parentAlive, c.played.parentAlive);
+        EXPECT_EQ(played.shotsAlive, c.played.shotsAlive);
+    }
 }
 
 } // namespace

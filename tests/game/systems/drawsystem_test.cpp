@@ -177,6 +177,20 @@ TEST_F(DrawSystemTest, BackdropShiftsWithTheWorldClockReducedModuloEachMap) {
     }
 }
 
+TEST_F(DrawSystemTest, FarLayerShiftIsTheClockTimesItsSpeedInDoublePrecision) {
+    // The far tile at loop coordinates (0, 0): its position is the shift
+    // itself, unblurred by a tile offset. At 0.3 s the float 0.2 would put
+    // it at y -0.0600000024.
+    const std::size_t origin = 2 * 11 + 2;
+    const double times[] = {0.3, 1.7, -0.9};
+    for (double time : times) {
+        SCOPED_TRACE(time);
+        game::world = game::World();
+        runClockTo(time);
+        expectAt(frame()[origin], "city_layer4_0", vec2{float(-time * 4), float(-time * 0.2)});
+    }
+}
+
 TEST_F(DrawSystemTest, BackdropScrollsRightWhileRewinding) {
     runClockTo(10);
     const float before = frame()[0].position.x;

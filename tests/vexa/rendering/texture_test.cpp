@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace vexa;
@@ -110,6 +111,134 @@ std::string bmpDeclaring(const std::string& name, std::int32_t width, std::int32
     return path;
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+void append(Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+
+void appendLittle(Bytes& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i)
+        bytes.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+void appendBig(Bytes& bytes, std::uint32_t value) {
+    for (int i = 3; i >= 0; --i)
+        bytes.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+// Pictures of `width` × `height` in the formats whose headers declare the
+// size; `pixels` false leaves out everything after the header, so that a
+// decoder that trusts the header fails, or makes room for nothing.
+Bytes pnmPicture(std::uint32_t width, std::uint32_t height, bool pixels) {
+    Bytes bytes;
+    // Comments and odd white space where the reader allows them.
+    append(bytes, "P6\n# made by the test\n" + std::to_string(width) + " \t# wide\n " + std::to_string(height) +
+                      "\n255\n");
+    if (pixels)
+        bytes.resize(bytes.size() + std::size_t(width) * height * 3, 90);
+    return bytes;
+}
+
+Bytes qoiPicture(std::uint32_t width, std::uint32_t height, bool pixels) {
+    Bytes bytes;
+    append(bytes, "qoif");
+    appendBig(bytes, width);
+    appendBig(bytes, height);
+    bytes.insert(bytes.end(), {3, 0});
+    if (pixels) {
+        for (std::uint32_t i = 0; i < width * height; ++i)
+            bytes.insert(bytes.end(), {0xFE, std::uint8_t(i * 40), 20, 30}); // one RGB pixel each
+        bytes.insert(bytes.end(), {0, 0, 0, 0, 0, 0, 0, 1});
+    }
+    return bytes;
+}
+
+Bytes tgaPicture(std::uint32_t width, std::uint32_t height, bool pixels) {
+    Bytes bytes{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    appendLittle(bytes, width, 2);
+    appendLittle(bytes, height, 2);
+    bytes.insert(bytes.end(), {24, 0x20});
+    if (pixels)
+        bytes.resize(bytes.size() + std::size_t(width) * height * 3, 70);
+    return bytes;
+}
+
+// OS/2's bitmap with the 12-byte core header of 16-bit sides.
+Bytes os2BmpPicture(std::uint32_t width, std::uint32_t height, bool pixels) {
+    const std::uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    Bytes bytes;
+    append(bytes, "BM");
+    appendLittle(bytes, 26 + rowBytes * height, 4);
+    appendLittle(bytes, 0, 4);
+    appendLittle(bytes, 26, 4);
+    appendLittle(bytes, 12, 4);
+    appendLittle(bytes, width, 2);
+    appendLittle(bytes, height, 2);
+    appendLittle(bytes, 1, 2);
+    appendLittle(bytes, 24, 2);
+    if (pixels)
+        bytes.resize(bytes.size() + std::size_t(rowBytes) * height, 60);
+    return bytes;
+}
+
+// A GIF with a two-colour table and an extension block before the image,
+// whose one code stream paints every pixel in colour 0 (the pixels hold
+// codes only for a 1 × 1 image).
+Bytes gifPicture(std::uint32_t width, std::uint32_t height, bool pixels) {
+    Bytes bytes;
+    append(bytes, "GIF89a");
+    appendLittle(bytes, width, 2);
+    appendLittle(bytes, height, 2);
+    bytes.insert(bytes.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});
+    bytes.insert(bytes.end(), {'!', 0xF9, 4, 0, 0, 0, 0, 0});
+    bytes.push_back(',');
+    appendLittle(bytes, 0, 4);
+    appendLittle(bytes, width, 2);
+    appendLittle(bytes, height, 2);
+    bytes.push_back(0);
+    if (pixels)
+        bytes.insert(bytes.end(), {2, 2, 0x44, 0x01, 0, ';'});
+    return bytes;
+}
+
+// A JPEG of the image library's writer, its frame header made to declare
+// the size; without pixels it ends right after the header of its scan (the
+// library takes nothing shorter for a JPEG).
+Bytes jpegPicture(std::uint32_t width, std::uint32_t height, bool pixels) {
+    std::string path = (test::testFolder() / "written.jpg").string();
+    Bitmap bitmap(int(pixels ? width : 8), int(pixels ? height : 8), 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    bitmap.fill(Color(200, 100, 50));
+    EXPECT_EQ(IMG_SaveJPG(bitmap.surface(), path.c_str(), 90), 0) << SDL_GetError();
+    Bytes bytes = fileBytes(path);
+    if (pixels)
+        return bytes;
+    for (std::size_t at = 2; at + 9 < bytes.size();) {
+        const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (bytes[at + 1] == 0xC0) {
+            bytes[at + 5] = std::uint8_t(height >> 8);
+            bytes[at + 6] = std::uint8_t(height);
+            bytes[at + 7] = std::uint8_t(width >> 8);
+            bytes[at + 8] = std::uint8_t(width);
+        }
+        if (bytes[at + 1] == 0xDA) {
+            bytes.resize(at + 2 + length);
+            return bytes;
+        }
+        at += 2 + length;
+    }
+    ADD_FAILURE() << "no scan in the written JPEG";
+    return bytes;
+}
+
+struct FormatCase {
+    const char* name; // the file's name, whose extension tells TGA
+    Bytes (*picture)(std::uint32_t width, std::uint32_t height, bool pixels);
+};
+
+const FormatCase measuredFormats[] = {
+    {"picture.ppm", pnmPicture},    {"picture.qoi", qoiPicture}, {"picture.tga", tgaPicture},
+    {"picture.bmp", os2BmpPicture}, {"picture.gif", gifPicture}, {"picture.jpg", jpegPicture},
+};
+
 } // namespace
 
 TEST(Bitmap, PictureWithMorePixelsThanASurfaceHoldsIsRefusedBeforeDecoding) {
@@ -130,6 +259,55 @@ TEST(Bitmap, PictureWithMorePixelsThanASurfaceHoldsIsRefusedBeforeDecoding) {
     // Neither a device nor a FIFO is waited on.
     EXPECT_EQ(test::raisedMessage([] { Bitmap::load("/dev/zero"); }),
               "Could not read file /dev/zero: not a regular file");
+}
+
+TEST(Bitmap, EveryMeasuredFormatIsRefusedByTheSizeItsHeaderDeclares) {
+    // A decoder that trusted the header would first make room for every
+    // pixel it declares, and only then find the data missing.
+    constexpr int largest = 1000;
+    for (const FormatCase& format : measuredFormats) {
+        SCOPED_TRACE(format.name);
+        std::string path = (test::testFolder() / format.name).string();
+        writeBytes(path, format.picture(3000, 2, false));
+        EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path, largest); }),
+                  "Picture " + path + " is 3000 x 2 pixels, larger than the largest texture of 1000 pixels a side");
+        writeBytes(path, format.picture(2, 40000, false));
+        EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path, largest); }),
+                  "Picture " + path + " is 2 x 40000 pixels, larger than the largest texture of 1000 pixels a side");
+    }
+}
+
+TEST(Bitmap, EveryMeasuredFormatLoadsAtTheSizeItsHeaderDeclares) {
+    for (const FormatCase& format : measuredFormats) {
+        SCOPED_TRACE(format.name);
+        // The GIF's codes paint one pixel.
+        const bool gif = format.picture == gifPicture;
+        const std::uint32_t width = gif ? 1 : 5, height = gif ? 1 : 3;
+        std::string path = (test::testFolder() / format.name).string();
+        writeBytes(path, format.picture(width, height, true));
+        Bitmap bitmap = Bitmap::load(path, int(width));
+        EXPECT_EQ(bitmap.width(), int(width));
+        EXPECT_EQ(bitmap.height(), int(height));
+    }
+}
+
+TEST(Bitmap, FormatWhoseSizeIsNotReadFirstIsRefusedNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"picture.xpm", "/* XPM */\nstatic char *p[] = {\"2 1 1 1\", \"a c #FF0000\", \"aa\"};\n", "XPM"},
+        {"picture.pcx", std::string("\x0A\x05\x01\x08", 4) + std::string(124, '\0'), "PCX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = (test::testFolder() / c.name).string();
+        writeBytes(path, Bytes(c.text.begin(), c.text.end()));
+        EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path); }),
+                  "Picture " + path + " is in the " + c.format + " format, whose size cannot be read before decoding");
+    }
 }
 
 TEST_F(TextureTest, PictureBeyondTheLargestTextureIsRefusedNamingTheFile) {
@@ -155,7 +333,6 @@ TEST_F(TextureTest, PictureBeyondTheLargestTextureIsRefusedNamingTheFile) {
         std::string path;
         int width, height;
     };
-    // A JPEG's size is not read from its head: it is measured once decoded.
     const Case cases[] = {
         {png("wide.png", beyond, 8), beyond, 8},
         {png("tall.png", 8, beyond), 8, beyond},
