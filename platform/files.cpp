@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/failure.h"
+#include "platform/uniquehandle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,31 +17,31 @@ namespace {
     raise("Could not read file " + path + ": not a regular file");
 }
 
-// An open descriptor, closed on every way out.
+void closeDescriptor(int fd) { ::close(fd); }
+
+// An open descriptor, owned from the moment it is opened, so that a refusal
+// raised by the constructor closes it as the member unwinds.
 class OpenFile {
 public:
     // Opened without blocking, so that a FIFO with no writer is refused
     // rather than waited on; a regular file reads the same either way.
     explicit OpenFile(const std::string& path) : _fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-        if (_fd < 0)
+        if (!_fd.valid())
             raise("Could not open file " + path);
         struct stat status {};
-        if (::fstat(_fd, &status) != 0)
+        if (::fstat(fd(), &status) != 0)
             raise("Could not read file " + path);
         // A device or a FIFO has no end to read up to, and a directory no bytes.
         if (!S_ISREG(status.st_mode))
             raiseIrregular(path);
         _size = status.st_size;
     }
-    ~OpenFile() { ::close(_fd); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
 
-    int fd() const { return _fd; }
+    int fd() const { return _fd.get(); }
     off_t size() const { return _size; }
 
 private:
-    int _fd;
+    UniqueHandle<int, closeDescriptor, -1> _fd;
     off_t _size = 0;
 };
 
