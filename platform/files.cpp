@@ -13,9 +13,9 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void raiseIrregular(const std::string& path) {
-    raise("Could not read file " + path + ": not a regular file");
-}
+std::string irregularMessage(const std::string& path) { return "Could not read file " + path + ": not a regular file"; }
+
+[[noreturn]] void raiseIrregular(const std::string& path) { raise(irregularMessage(path)); }
 
 void closeDescriptor(int fd) { ::close(fd); }
 
@@ -74,10 +74,16 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) { return readWh
 
 std::string readFileText(const std::string& path) { return readWhole<std::string>(path); }
 
-void refuseIrregularFile(const std::string& path) {
+std::optional<std::string> irregularFileRefusal(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        raiseIrregular(path);
+        return irregularMessage(path);
+    return std::nullopt;
+}
+
+void refuseIrregularFile(const std::string& path) {
+    if (std::optional<std::string> refusal = irregularFileRefusal(path))
+        raise(*refusal);
 }
 
 } // namespace platform
