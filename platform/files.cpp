@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/failure.h"
+#include "platform/uniquehandle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,35 +13,35 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void raiseIrregular(const std::string& path) {
-    raise("Could not read file " + path + ": not a regular file");
-}
+std::string irregularMessage(const std::string& path) { return "Could not read file " + path + ": not a regular file"; }
 
-// An open descriptor, closed on every way out.
+[[noreturn]] void raiseIrregular(const std::string& path) { raise(irregularMessage(path)); }
+
+void closeDescriptor(int fd) { ::close(fd); }
+
+// An open descriptor, owned from the moment it is opened, so that a refusal
+// raised by the constructor closes it as the member unwinds.
 class OpenFile {
 public:
     // Opened without blocking, so that a FIFO with no writer is refused
     // rather than waited on; a regular file reads the same either way.
     explicit OpenFile(const std::string& path) : _fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-        if (_fd < 0)
+        if (!_fd.valid())
             raise("Could not open file " + path);
         struct stat status {};
-        if (::fstat(_fd, &status) != 0)
+        if (::fstat(fd(), &status) != 0)
             raise("Could not read file " + path);
         // A device or a FIFO has no end to read up to, and a directory no bytes.
         if (!S_ISREG(status.st_mode))
             raiseIrregular(path);
         _size = status.st_size;
     }
-    ~OpenFile() { ::close(_fd); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
 
-    int fd() const { return _fd; }
+    int fd() const { return _fd.get(); }
     off_t size() const { return _size; }
 
 private:
-    int _fd;
+    UniqueHandle<int, closeDescriptor, -1> _fd;
     off_t _size = 0;
 };
 
@@ -73,10 +74,16 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) { return readWh
 
 std::string readFileText(const std::string& path) { return readWhole<std::string>(path); }
 
-void refuseIrregularFile(const std::string& path) {
+std::optional<std::string> irregularFileRefusal(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        raiseIrregular(path);
+        return irregularMessage(path);
+    return std::nullopt;
+}
+
+void refuseIrregularFile(const std::string& path) {
+    if (std::optional<std::string> refusal = irregularFileRefusal(path))
+        raise(*refusal);
 }
 
 } // namespace platform

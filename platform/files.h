@@ -5,6 +5,7 @@
 // raise the general failure naming the path.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,8 @@ std::string readFileText(const std::string& path);
 // above when `path` names something other than a regular file. A path that
 // names nothing passes, for the opener to report in its own words.
 void refuseIrregularFile(const std::string& path);
+// The message that `refuseIrregularFile` would raise, for openers that report
+// failures through results instead; nothing when the path passes.
+std::optional<std::string> irregularFileRefusal(const std::string& path);
 
 } // namespace platform

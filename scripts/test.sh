@@ -9,7 +9,9 @@ bash scripts/setup.sh
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 export CTEST_OUTPUT_ON_FAILURE=1
-xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# -noreset: tests that connect while the last client leaves would find the
+# server resetting.
+xvfb=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24")
 
 echo "== optimised build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORLITH_WERROR=ON

@@ -4,9 +4,13 @@
 #include "app.h"
 
 #include "platform/failure.h"
+#include "platform/standardstreams.h"
 
 int main() {
     return platform::runReported([] {
+        // First of all: the window's X connection must not become standard
+        // output or error.
+        platform::openClosedStandardStreams();
         game::Game1 game;
         game.run();
     });

@@ -54,8 +54,14 @@ fresh_res() {
   cp -r "$res" "$scratch/res"
 }
 
+# Starts the game; "$1" closes its standard output or error ("stdout" or
+# "stderr") when given.
 start_game() {
-  (cd "$scratch" && exec "$game" >"$scratch/out" 2>"$scratch/err" </dev/null) &
+  case "${1:-}" in
+  stdout) (cd "$scratch" && exec "$game" >&- 2>"$scratch/err" </dev/null) & ;;
+  stderr) (cd "$scratch" && exec "$game" >"$scratch/out" 2>&- </dev/null) & ;;
+  *) (cd "$scratch" && exec "$game" >"$scratch/out" 2>"$scratch/err" </dev/null) & ;;
+  esac
   game_pid=$!
 }
 
@@ -104,7 +110,7 @@ wait_exit() {
 }
 
 # Sets n, x and y to the count and mean position of the window's pixels of
-# colour $1 (RRGGBB), in rows $2 to $3 when given.
+# colour $1 (RRGGBB), in rows $2 to $3 and columns $4 to $5 when given.
 seen() {
   local stats
   stats=$("$windowpixels" "$window" count "$@") || fail "the window could not be read"
@@ -255,13 +261,15 @@ World speed down (0)"
   # the tail) off screen while the cockpit stays in view, also when the ship
   # is held on against the edge while it moves up; had it gone on past the
   # edge, the cockpit would have left the screen too. At the top edge the
-  # rewind meter, drawn last, covers the ship.
+  # rewind meter, drawn last, covers the ship. The cockpit is looked for only
+  # in the band along the left edge where the ship now is: a saucer stopped
+  # elsewhere on the field may show its colour too.
   hold_until "$player_mark" "n == 0" Left || fail "holding left kept the engine glow in view at $x,$y"
   xdotool keydown Left keydown Up
   pinned=-1
   deadline=$((SECONDS + limit))
   while alive && ((SECONDS < deadline)); do
-    seen "$cockpit"
+    seen "$cockpit" 0 607 0 79
     ((n > 0)) || break
     ((x < 40 && y < 450)) && pinned=$y
     sleep 0.02
@@ -362,6 +370,40 @@ level_errors)
   "$closewindow" "$window"
   wait_exit
   [[ "$exit_status" == 0 ]] || fail "exit status $exit_status after an endless wait"
+  ;;
+
+irregular_music)
+  # Tracks that are FIFOs leave the game silent, not waiting on them for a writer.
+  fresh_res
+  for track in nebulawaltz nebulawaltz-main; do
+    rm "$scratch/res/music/$track.mp3"
+    mkfifo "$scratch/res/music/$track.mp3"
+  done
+  start_game
+  window=$(find_window)
+  await "the ship never showed with FIFOs for tracks" shows "$player_mark" "n > 0"
+  "$closewindow" "$window"
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "exit status $exit_status with FIFOs for tracks"
+  ;;
+
+closed_streams)
+  # Started with standard output or error closed, the game must not write
+  # into the next descriptor it opens (its X connection): a speed line, or a
+  # level error, written there would leave it waiting on the X server for ever.
+  for stream in stdout stderr; do
+    fresh_res
+    echo "frobnicate the saucers" >>"$scratch/res/level.txt"
+    start_game "$stream"
+    window=$(find_window)
+    await "the ship never showed with $stream closed" shows "$player_mark" "n > 0"
+    xdotool windowfocus "$window" 2>/dev/null || true
+    await "the window never got the keyboard focus with $stream closed" focused
+    press k
+    "$closewindow" "$window"
+    wait_exit
+    [[ "$exit_status" == 0 ]] || fail "exit status $exit_status with $stream closed"
+  done
   ;;
 
 *)

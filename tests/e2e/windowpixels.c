@@ -1,9 +1,10 @@
 /* Reads what an X window shows straight from the server, fast enough to poll
  * while the game runs. Only the part of the window that lies on the screen
  * is read.
- *   windowpixels WINDOW_ID count RRGGBB [TOP BOTTOM]
+ *   windowpixels WINDOW_ID count RRGGBB [TOP BOTTOM [LEFT RIGHT]]
  *       prints "count meanx meany" of the pixels of that colour (in rows TOP
- *       to BOTTOM when given), "0 -1 -1" when there are none
+ *       to BOTTOM and columns LEFT to RIGHT when given), "0 -1 -1" when there
+ *       are none
  *   windowpixels WINDOW_ID other RRGGBB TOP BOTTOM
  *       prints the number of pixels in rows TOP to BOTTOM of any other colour
  *   windowpixels WINDOW_ID hash
@@ -26,7 +27,7 @@ static int recordError(Display* display, XErrorEvent* error) {
 }
 
 static int usage(void) {
-    fprintf(stderr, "usage: windowpixels WINDOW_ID count RRGGBB [TOP BOTTOM] | other RRGGBB TOP BOTTOM | hash\n");
+    fprintf(stderr, "usage: windowpixels WINDOW_ID count RRGGBB [TOP BOTTOM [LEFT RIGHT]] | other RRGGBB TOP BOTTOM | hash\n");
     return 2;
 }
 
@@ -35,10 +36,11 @@ int main(int argc, char** argv) {
         return usage();
     const char* mode = argv[2];
     int isCount = strcmp(mode, "count") == 0, isOther = strcmp(mode, "other") == 0, isHash = strcmp(mode, "hash") == 0;
-    if (!(isCount && (argc == 4 || argc == 6)) && !(isOther && argc == 6) && !(isHash && argc == 3))
+    if (!(isCount && (argc == 4 || argc == 6 || argc == 8)) && !(isOther && argc == 6) && !(isHash && argc == 3))
         return usage();
     unsigned long want = isHash ? 0 : strtoul(argv[3], NULL, 16);
-    long top = argc == 6 ? strtol(argv[4], NULL, 10) : 0, bottom = argc == 6 ? strtol(argv[5], NULL, 10) : 1L << 30;
+    long top = argc >= 6 ? strtol(argv[4], NULL, 10) : 0, bottom = argc >= 6 ? strtol(argv[5], NULL, 10) : 1L << 30;
+    long first = argc == 8 ? strtol(argv[6], NULL, 10) : 0, last = argc == 8 ? strtol(argv[7], NULL, 10) : 1L << 30;
 
     Display* display = XOpenDisplay(NULL);
     if (!display) {
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
                 hash = (hash ^ pixel) * 1099511628211ull;
                 continue;
             }
-            if (y < top || y > bottom || (pixel == want) != isCount)
+            if (y < top || y > bottom || x < first || x > last || (pixel == want) != isCount)
                 continue;
             ++n;
             sumX += x;

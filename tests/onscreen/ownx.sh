@@ -17,7 +17,10 @@ fi
 [[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || size=1280x1024
 dir=$(mktemp -d)
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+# -noreset: by default the server resets whenever its last client leaves, and
+# the command's own short-lived clients (xdotool, a pixel reader) come and go
+# all the time; a window opened during such a reset finds no server.
+Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
 if ! read -r -t 30 number <"$dir/display"; then

@@ -5,12 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
+
+namespace {
+
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+} // namespace
 
 TEST(Paths, DirectoryPartAndJoin) {
     struct Case {
@@ -61,6 +73,9 @@ TEST(Files, RefusesWhatIsNotARegularFileWithoutReadingIt) {
     ::unlink(fifo.c_str());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string paths[] = {::testing::TempDir(), "/dev/zero", fifo};
+    // A refusal closes what it opened: a reader refused again and again
+    // would otherwise run out of descriptors.
+    std::size_t openBefore = openDescriptors();
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         std::string refusal = "Could not read file " + path + ": not a regular file";
@@ -76,6 +91,7 @@ TEST(Files, RefusesWhatIsNotARegularFileWithoutReadingIt) {
         EXPECT_EQ(failureOf([&] { readFileText(path); }), refusal);
         EXPECT_EQ(failureOf([&] { refuseIrregularFile(path); }), refusal);
     }
+    EXPECT_EQ(openDescriptors(), openBefore);
     ::unlink(fifo.c_str());
     // A missing path is left to whoever opens it.
     refuseIrregularFile(::testing::TempDir() + "no-such-file.bin");

@@ -1,12 +1,14 @@
 #include "vexa/audio/music.h"
 
+#include "vexa/audio/regularfile.h"
+
 #include <SDL2/SDL_error.h>
 
 #include <algorithm>
 
 namespace vexa::audio {
 
-Music::Music(const std::string& path) : _handle(Mix_LoadMUS(path.c_str())) {}
+Music::Music(const std::string& path) : _handle(acceptsAudioFile(path) ? Mix_LoadMUS(path.c_str()) : nullptr) {}
 
 void Music::release(Mix_Music* handle) {
     stop();

@@ -36,7 +36,8 @@ enum class FadingStatus : std::uint8_t {
 // global, not per object.
 class Music : public core::IVerifiable, public core::IDisposable {
 public:
-    // A file that cannot be opened leaves the music not valid.
+    // A file that cannot be opened, or a path that names no regular file,
+    // leaves the music not valid.
     explicit Music(const std::string& path);
     // Takes ownership of `handle` (may be null).
     explicit Music(Mix_Music* handle) : _handle(handle) {}

@@ -1,12 +1,14 @@
 #include "vexa/audio/sound.h"
 
+#include "vexa/audio/regularfile.h"
+
 #include <SDL2/SDL_error.h>
 
 #include <algorithm>
 
 namespace vexa::audio {
 
-Sound::Sound(const std::string& path) : _handle(Mix_LoadWAV(path.c_str())) {}
+Sound::Sound(const std::string& path) : _handle(acceptsAudioFile(path) ? Mix_LoadWAV(path.c_str()) : nullptr) {}
 
 std::string Sound::error() { return SDL_GetError(); }
 

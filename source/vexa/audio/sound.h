@@ -17,7 +17,8 @@ namespace vexa::audio {
 // `maxTicks` -1 plays without a time limit.
 class Sound : public core::IVerifiable, public core::IDisposable {
 public:
-    // A file that cannot be read leaves the sound not valid.
+    // A file that cannot be read, or a path that names no regular file,
+    // leaves the sound not valid.
     explicit Sound(const std::string& path);
     // Takes ownership of `chunk` (may be null).
     explicit Sound(Mix_Chunk* chunk) : _handle(chunk) {}

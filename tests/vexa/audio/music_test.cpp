@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vexa::audio {
 namespace {
 
@@ -136,6 +140,56 @@ TEST_F(AudioTest, MovedMusicHandsOverItsStream) {
     EXPECT_FALSE(first.valid());
     EXPECT_EQ(second.handle(), stream);
     std::filesystem::remove(path);
+}
+
+// Opens `fifo` for writing on a thread of its own and closes it again, so that
+// a loader that opens the FIFO reads its end rather than waiting for ever; one
+// that keeps away leaves the writer to be let go when this ends.
+class FifoWriter {
+public:
+    explicit FifoWriter(const std::string& fifo)
+        : _fifo(fifo), _writer([fifo] {
+              int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+              if (fd >= 0)
+                  ::close(fd);
+          }) {}
+    ~FifoWriter() {
+        int reader = ::open(_fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        _writer.join();
+        if (reader >= 0)
+            ::close(reader);
+    }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+private:
+    std::string _fifo;
+    std::thread _writer;
+};
+
+TEST_F(AudioTest, PathsThatNameNoRegularFileAreRefusedUnread) {
+    // SDL_mixer would wait on a FIFO for a writer and read /dev/zero for ever.
+    auto fifo = std::filesystem::temp_directory_path() / ("vexa_audio." + std::to_string(::getpid()) + ".fifo");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Loader {
+        const char* name;
+        bool (*loadsValid)(const std::string& path);
+    };
+    const Loader loaders[] = {
+        {"Music", [](const std::string& path) { return Music(path).valid(); }},
+        {"Sound", [](const std::string& path) { return Sound(path).valid(); }},
+    };
+    const std::string paths[] = {std::filesystem::temp_directory_path().string(), "/dev/zero", fifo.string()};
+    for (const std::string& path : paths) {
+        for (const Loader& loader : loaders) {
+            SCOPED_TRACE(std::string(loader.name) + " of " + path);
+            FifoWriter writer(fifo.string());
+            EXPECT_FALSE(loader.loadsValid(path));
+            EXPECT_EQ(Music::error(), "Could not read file " + path + ": not a regular file");
+        }
+    }
+    std::filesystem::remove(fifo);
 }
 
 TEST_F(AudioTest, SoundDisposeHaltsEveryChannel) {
