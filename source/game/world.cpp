@@ -284,13 +284,17 @@ void WorldClock::put(History event) {
     event._startedAt = std::numeric_limits<double>::quiet_NaN();
     event._pending = event._withdrawn = event._discarded = false;
     noteCause(event);
-    if (_atOnceDepth > 0) {
+    if (_atOnceDepth > 0 || _takingBack) {
         // Inside the actions of a record that runs at once: taken in after it,
         // so that a chain of such records does not nest its puts.
         _atOnceQueue.push_back(std::move(event));
         return;
     }
     place(std::move(event));
+    placeQueued();
+}
+
+void WorldClock::placeQueued() {
     for (std::size_t next = 0; next < _atOnceQueue.size(); ++next) {
         History queued = std::move(_atOnceQueue[next]);
         place(std::move(queued));
@@ -414,8 +418,14 @@ void WorldClock::backward(double old, double dt) {
     // The frames at or after the clock are being replaced: what they put goes.
     for (const RecordRef& ref : _journal.takeFramesFrom(_time))
         withdrawOne(ref, true);
+    // While starts are taken back the regions are in between: what the undo
+    // actions put is taken in once the records taken back stand where they
+    // belong, in the order it was put.
+    _takingBack = true;
     takeBackStarts(old);
     replanTail();
+    _takingBack = false;
+    placeQueued();
     reopenPast(old);
     reportProgress(dt, fence);
     startPending(fence);

@@ -125,6 +125,7 @@ private:
     };
 
     void place(History&& event);
+    void placeQueued();
     void runAtOnce(History&& event);
     void noteCause(const History& event);
     void insertAt(std::int64_t position, History&& event);
@@ -218,8 +219,10 @@ private:
     std::vector<Cause> _causes;
     // Records a backward step took back that wait, finished, to start again.
     std::vector<RecordRef> _pendingStarts;
-    // Puts that the actions of a record running at once made: taken in after it.
+    // Puts that the actions of a record running at once made, or the undo
+    // actions of a backward step: taken in after them.
     int _atOnceDepth = 0;
+    bool _takingBack = false;
     std::vector<History> _atOnceQueue;
 };
 

@@ -1,0 +1,216 @@
+// The rules by which running the clock back makes the world what running it
+// forwards to the same clock makes it, on the world alone.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/world.h"
+#include "support/historytrace.h"
+
+namespace game {
+namespace {
+
+using game::testing::Trace;
+using game::testing::tracedSpan;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+void forwardTo(WorldClock& w, double clock) {
+    w.speed = 1;
+    w.update(clock - w.now());
+}
+
+void backTo(WorldClock& w, double clock) {
+    w.speed = -1;
+    w.update(w.now() - clock);
+}
+
+History trigger(Trace& t, const std::string& name, double at, std::function<void()> alsoOnRedo = {},
+                std::function<void()> alsoOnUndo = {}) {
+    return History::makeTrigger(
+        at,
+        [&t, name, alsoOnUndo] {
+            t.push_back(name + " undo");
+            if (alsoOnUndo)
+                alsoOnUndo();
+        },
+        [&t, name, alsoOnRedo] {
+            t.push_back(name + " redo");
+            if (alsoOnRedo)
+                alsoOnRedo();
+        },
+        History::none, -1);
+}
+
+TEST(WorldRewind, StartsOfReplacedFramesAreTakenBackNewestFirstAndDoneAgainWhereStillDue) {
+    // a starts in the frame that reaches 1, b in the one that reaches 2, c in
+    // the one that reaches 3. Back to 1.5: the last two frames are replaced.
+    // c's start lies ahead: it waits again; b was due at 1.5 already, as a
+    // forward run to 1.5 has it, so it starts again there; a stays.
+    WorldClock w;
+    Trace t;
+    w.put(trigger(t, "a", 1));
+    w.put(trigger(t, "b", 1.25));
+    w.put(trigger(t, "c", 2.5));
+    forwardTo(w, 1);
+    forwardTo(w, 2);
+    forwardTo(w, 3);
+    t.clear();
+    backTo(w, 1.5);
+    EXPECT_THAT(t, ElementsAre("c undo", "b undo", "b redo"));
+    t.clear();
+    forwardTo(w, 2.5);
+    EXPECT_THAT(t, ElementsAre("c redo"));
+}
+
+TEST(WorldRewind, WhatAnActionPutGoesBackWithItsUndoWhileStillPlanned) {
+    // The redo of p puts q ahead of the clock; a rewind before p takes q
+    // back unstarted, and the replay of p puts it anew: one q, never two.
+    WorldClock w;
+    Trace t;
+    w.put(trigger(t, "p", 1, [&] { w.put(trigger(t, "q", 5)); }));
+    forwardTo(w, 2);
+    backTo(w, 0.5);
+    forwardTo(w, 6);  // p's redo puts q, due: it starts in the next update
+    forwardTo(w, 6.5);
+    EXPECT_THAT(t, ElementsAre("p redo", "p undo", "p redo", "q redo"));
+    EXPECT_EQ(w.events().size(), 2u);
+}
+
+TEST(WorldRewind, APutOfTheReplacedFrameGoesBackWithIt) {
+    // A record put between frames belongs to the frame at whose clock it was
+    // put: back to that clock or before, it goes, planned or started.
+    for (double backAt : {1.0, 0.5}) {
+        SCOPED_TRACE(backAt);
+        WorldClock w;
+        Trace t;
+        forwardTo(w, 1);
+        w.put(trigger(t, "hit", 1));
+        forwardTo(w, 1.25);
+        backTo(w, backAt);
+        forwardTo(w, 2);
+        EXPECT_THAT(t, ElementsAre("hit redo", "hit undo"));
+    }
+    // Before it started.
+    WorldClock w;
+    Trace t;
+    forwardTo(w, 1);
+    w.put(trigger(t, "hit", 1));
+    backTo(w, 0.75);
+    forwardTo(w, 2);
+    EXPECT_THAT(t, IsEmpty());
+}
+
+TEST(WorldRewind, AScopeWithdrawsWhatWasPutInIt) {
+    WorldClock w;
+    Trace t;
+    std::vector<RecordRef> put;
+    {
+        WorldClock::PutScope scope(w, put);
+        w.put(trigger(t, "now", 0.5, [&] { w.put(trigger(t, "later", 3)); }));
+        w.put(trigger(t, "ahead", 2));
+    }
+    ASSERT_EQ(put.size(), 2u);
+    forwardTo(w, 1);
+    w.withdraw(put);
+    // The started one is undone, and what its redo put goes with it.
+    EXPECT_THAT(t, ElementsAre("now redo", "now undo"));
+    forwardTo(w, 4);
+    backTo(w, 0);
+    forwardTo(w, 4);
+    EXPECT_THAT(t, ElementsAre("now redo", "now undo"));
+}
+
+TEST(WorldRewind, AnUndoPuttingARecordDueAtTheClockLeavesTheWalkWhole) {
+    // b's undo puts d exactly at the clock the step runs back to. The step
+    // still takes back every start made in the frames it replaces (a's, made
+    // in the frame that reached 1.75, and done again), and d waits for the
+    // next forward update instead of running in the middle of the walk.
+    WorldClock w;
+    Trace t;
+    w.put(tracedSpan(t, "a", 1.5, 9));
+    w.put(trigger(t, "b", 2, {}, [&] { w.put(trigger(t, "d", 1.75)); }));
+    w.put(tracedSpan(t, "c", 2.5, 9));
+    forwardTo(w, 1.75);
+    forwardTo(w, 3);
+    t.clear();
+    backTo(w, 1.75);
+    EXPECT_THAT(t, ElementsAre("c update(0, -0.5)", "c unstart", "b undo", "a update(0, -1.5)", "a unstart",
+                               "a restart", "a update(0.0333333, 0.25)"));
+    EXPECT_TRUE(w.isHistoryAlive(w.events()[0].id));
+    t.clear();
+    forwardTo(w, 2.25);
+    EXPECT_THAT(t, ElementsAre("a update(0.1, 0.5)", "d redo", "b redo"));
+}
+
+TEST(WorldRewind, ADueRecordPutByARedoHoldsBackNoDueRecordBehindIt) {
+    // x's redo puts y before z, both due: z must not wait for the next update,
+    // or its parent's end meanwhile would give it up.
+    WorldClock w;
+    Trace t;
+    History parent = tracedSpan(t, "parent", 0, 1.5);
+    const std::uint32_t parentId = parent.id;
+    w.put(std::move(parent));
+    w.put(trigger(t, "x", 1, [&] { w.put(trigger(t, "y", 1.1)); }));
+    History z = trigger(t, "z", 1.2);
+    z.parent = parentId;
+    w.put(std::move(z));
+    forwardTo(w, 0.5);
+    t.clear();
+    forwardTo(w, 1.4);
+    EXPECT_THAT(t, ElementsAre("parent update(0.933333, 0.9)", "x redo", "y redo", "z redo"));
+}
+
+TEST(WorldRewind, ChainsOfRecordsPutInThePastAreTakenInWithoutNesting) {
+    // Each redo puts the next record before a started one, where it runs at
+    // once: fifty thousand deep would overflow the stack if each ran
+    // inside the put of the one before.
+    WorldClock w;
+    w.put(History::makeSimple(10, 10, {}, {}, {}, History::none, -1));
+    forwardTo(w, 15);
+    int left = 50000, ran = 0;
+    std::function<void()> next = [&] {
+        ++ran;
+        if (--left > 0)
+            w.put(History::makeTrigger(1, {}, next, History::none, -1));
+    };
+    w.put(History::makeTrigger(1, {}, next, History::none, -1));
+    EXPECT_EQ(ran, 50000);
+    EXPECT_EQ(w.events().size(), 50001u);
+    for (std::size_t i = 1; i < w.events().size(); ++i)
+        ASSERT_FALSE(w.events()[i].start < w.events()[i - 1].start);
+}
+
+TEST(WorldRewind, NoWipeWhileTheClockRunsBackAndARewindTakesTheRequestBack) {
+    // a runs when the clean-up is asked for; b starts in the next frame,
+    // which a rewind then replaces: nothing is started, but the clock ran
+    // back, so the history stays for the rest of the rewind.
+    WorldClock w;
+    Trace t;
+    w.put(tracedSpan(t, "a", 0, 2.2));
+    w.put(tracedSpan(t, "b", 2.24, 5));
+    forwardTo(w, 1);
+    forwardTo(w, 2);
+    w.cleanHistory();
+    forwardTo(w, 2.25);
+    backTo(w, 2.22);
+    EXPECT_EQ(w.eventStartIndex(), w.eventEndIndex());
+    EXPECT_FALSE(w.events().empty());
+    EXPECT_TRUE(w.cleaning());
+    // Back before the request: it is taken back with its frame.
+    backTo(w, 1.5);
+    EXPECT_FALSE(w.cleaning());
+    forwardTo(w, 6);
+    EXPECT_EQ(w.wipes(), 0u);
+    w.cleanHistory();
+    forwardTo(w, 6.5);
+    EXPECT_TRUE(w.events().empty());
+    EXPECT_EQ(w.wipes(), 1u);
+}
+
+} // namespace
+} // namespace game
