@@ -673,10 +673,18 @@ void WorldClock::replanTail() {
 // among the started ones (their start lies before the clock) in place and in
 // start order, then the due planned ones from the front of the planned.
 void WorldClock::startPending(std::uint64_t fence) {
-    std::stable_sort(_pendingStarts.begin(), _pendingStarts.end(),
-                     [](const RecordRef& a, const RecordRef& b) { return a.start < b.start; });
+    // In the order of the history, as a forward step starts them: of two with
+    // one start, the one put first (a life before the shots it parents).
+    std::vector<std::pair<std::int64_t, RecordRef>> ordered;
+    ordered.reserve(_pendingStarts.size());
+    for (const RecordRef& ref : _pendingStarts)
+        ordered.emplace_back(findRef(ref), ref);
+    _pendingStarts.clear();
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<RecordRef> pending;
-    pending.swap(_pendingStarts);
+    pending.reserve(ordered.size());
+    for (const auto& [position, ref] : ordered)
+        pending.push_back(ref);
     for (const RecordRef& ref : pending) {
         const std::int64_t position = findRef(ref);
         if (position < 0 || position >= _eventEndIndex || !_events[static_cast<std::size_t>(position)]._pending)

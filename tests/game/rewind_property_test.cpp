@@ -215,6 +215,10 @@ TEST(RewindPromise, HoldsInTheSmallGamesFoundByTheProperty) {
         {"a shot unstarted by a rewind completes its section",
          saucer + "generator a from res/entities/shot_fan.json\nbullets s a\npush section\nspawn 0s s\n",
          {{2.5, 150}, {-0.2, 12}}, false},
+        {"a life and its first shot due at one clock, both started by a frame a rewind replaces",
+         saucer + "generator a from res/entities/orb_fan.json\npatch a {\"offset\": 0.8, \"interval\": 0}\n"
+                  "bullets s a\npush section\nspawn 0s s {\"offset\": 0.8}\n",
+         {{0.5, 1}, {0.5, 1}, {1, 1}, {-0.5, 1}, {0.25, 1}}, false},
         {"a kill taken back by a rewind leaves its section completed",
          saucer + "patch s {\"position\": [200, 152], \"velocity\": [0, 0]}\npush section\nspawn 0s s\n",
          {{1, 60}, {-0.5, 30}, {1, 60}}, true},
