@@ -25,6 +25,11 @@ cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+# Mesa's software renderer runs rasterizer threads that may still be winding
+# down when the leak check stops the world at exit, and the check's tracer
+# then dies on them ("LeakSanitizer has encountered a fatal error"); drawn on
+# the calling thread, the pictures are the same.
+export LP_NUM_THREADS=0
 "${xvfb[@]}" ctest --test-dir build/asan -j "$jobs" --timeout 1200
 
 echo "== fuzzing"

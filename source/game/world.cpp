@@ -87,6 +87,9 @@ void WorldClock::insertAt(std::int64_t position, History&& event) {
         for (auto& p : _reopened)
             if (p >= position)
                 ++p;
+    for (auto& p : _pendingStarts)
+        if (p >= position)
+            ++p;
     markTree(static_cast<std::size_t>(position), _events.size());
 }
 
@@ -120,6 +123,8 @@ std::int64_t WorldClock::dropFinishedPlanned(std::int64_t from, std::int64_t to)
     if (_reopening)
         for (auto& p : _reopened)
             p -= droppedBefore(p);
+    for (auto& p : _pendingStarts)
+        p -= droppedBefore(p);
     const std::size_t before = _events.size();
     _events.erase(std::remove_if(first, last, finished), last);
     markTree(static_cast<std::size_t>(from), before);
@@ -579,7 +584,7 @@ void WorldClock::takeBack(std::int64_t position, double old) {
     if (e.remainingRestarts >= 0 && !ranNothing)
         ++e.remainingRestarts;
     if (e._pending)
-        _pendingStarts.push_back({e.start, e.id});
+        _pendingStarts.push_back(position);
     setFinished(position, true, std::numeric_limits<double>::quiet_NaN());
     if (!ranNothing) {
         // Strong reference: the record may move while its actions run.
@@ -674,23 +679,15 @@ void WorldClock::replanTail() {
 // start order, then the due planned ones from the front of the planned.
 void WorldClock::startPending(std::uint64_t fence) {
     // In the order of the history, as a forward step starts them: of two with
-    // one start, the one put first (a life before the shots it parents).
-    std::vector<std::pair<std::int64_t, RecordRef>> ordered;
-    ordered.reserve(_pendingStarts.size());
-    for (const RecordRef& ref : _pendingStarts)
-        ordered.emplace_back(findRef(ref), ref);
-    _pendingStarts.clear();
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<RecordRef> pending;
-    pending.reserve(ordered.size());
-    for (const auto& [position, ref] : ordered)
-        pending.push_back(ref);
-    for (const RecordRef& ref : pending) {
-        const std::int64_t position = findRef(ref);
-        if (position < 0 || position >= _eventEndIndex || !_events[static_cast<std::size_t>(position)]._pending)
-            continue;
-        restartInPlace(position);
+    // one start, the one put first (a life before the shots it parents). The
+    // positions follow their records while the restarts put records.
+    std::sort(_pendingStarts.begin(), _pendingStarts.end());
+    for (std::size_t k = 0; k < _pendingStarts.size(); ++k) {
+        const std::int64_t position = _pendingStarts[k];
+        if (position < _eventEndIndex && _events[static_cast<std::size_t>(position)]._pending)
+            restartInPlace(position);
     }
+    _pendingStarts.clear();
     startPlanned(fence);
 }
 

@@ -217,8 +217,9 @@ private:
     StartLog _starts;
     PutJournal _journal;
     std::vector<Cause> _causes;
-    // Records a backward step took back that wait, finished, to start again.
-    std::vector<RecordRef> _pendingStarts;
+    // Positions of the records a backward step took back that wait,
+    // finished, to start again; kept up to date while actions insert records.
+    std::vector<std::int64_t> _pendingStarts;
     // Puts that the actions of a record running at once made, or the undo
     // actions of a backward step: taken in after them.
     int _atOnceDepth = 0;
