@@ -44,13 +44,14 @@ bool staysInScratch(std::string_view text) {
     return true;
 }
 
-// Each bullets statement can multiply the shots of the one before; a handful
-// keeps the played seconds short.
+// Each bullets statement can multiply the shots of the one before; the shots
+// of one update are held to a bound, and the played seconds stay short with
+// chains a few dozen deep.
 bool fewBulletStatements(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t at = text.find("bullets"); at != std::string_view::npos; at = text.find("bullets", at + 1))
         ++count;
-    return count <= 12;
+    return count <= 48;
 }
 
 // The promise covers builders whose offsets, intervals and lengths are finite

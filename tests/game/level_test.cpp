@@ -207,6 +207,29 @@ TEST_F(LevelTest, BuildersThatFireThemselvesPlayOutTheirCycle) {
     }
 }
 
+TEST_F(LevelTest, ADeepChainOfShotsFiredInThePastNestsNoCall) {
+    // Every level of the chain fires its first shot half a second before it
+    // was itself fired, where the world runs it at once: three thousand levels
+    // deep, fired inside one another, overflowed the stack of the sanitizer
+    // build. The spawn lives long, so such shots land among started records.
+    const std::string parent = writeScratchFile("level_deep_parent.json", R"({"position": [10, 20], "length": 100})");
+    const std::string first = writeScratchFile("level_deep_first.json", R"({"length": 50, "interval": 0.5})");
+    const std::string shot =
+        writeScratchFile("level_deep_shot.json", R"({"length": 50, "offset": -1, "interval": 0.5})");
+    constexpr int depth = 3000;
+    std::vector<std::string> lines{"generator g0 from " + parent};
+    for (int i = 1; i <= depth; ++i) {
+        lines.push_back("generator g" + std::to_string(i) + " from " + (i == 1 ? first : shot));
+        lines.push_back("bullets g" + std::to_string(i - 1) + " g" + std::to_string(i));
+    }
+    lines.insert(lines.end(), {"push section", "wait 0s 300s", "spawn 0s g0"});
+    Level level = Level::parse(lines);
+    for (int i = 0; i < 8; ++i)
+        frame(level, 0.25);
+    // The spawn and, held to the shots of one update, the chain's levels.
+    EXPECT_GT(world.entities.size(), 1u + GenericEntityBuilder::shotsPerUpdate);
+}
+
 TEST_F(LevelTest, EndlessSelfFiringIsHeldToTheShotsOfOneUpdate) {
     // Every shot fires a shot in every update: without a bound their number
     // would double in each.
