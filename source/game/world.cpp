@@ -308,6 +308,17 @@ void WorldClock::placeQueued() {
 }
 
 void WorldClock::place(History&& event) {
+    // Withdrawn records at the end of the started ones stand for nothing: they
+    // join the planned ones, given up, rather than keep a record that may
+    // wait from waiting.
+    while (_eventEndIndex > 0) {
+        const History& last = _events[static_cast<std::size_t>(_eventEndIndex - 1)];
+        if (!(last._withdrawn && last.finished))
+            break;
+        --_eventEndIndex;
+        ++_finishedPlanned;
+    }
+    _eventStartIndex = std::min(_eventStartIndex, _eventEndIndex);
     if (_finishedPlanned > 0) {
         dropFinishedPlanned(_eventEndIndex, static_cast<std::int64_t>(_events.size()));
         _finishedPlanned = 0;  // none is left among the planned
