@@ -597,17 +597,22 @@ void WorldClock::takeBack(std::int64_t position, double old) {
     if (e._pending)
         _pendingStarts.push_back(position);
     setFinished(position, true, std::numeric_limits<double>::quiet_NaN());
-    if (!ranNothing) {
-        // Strong reference: the record may move while its actions run.
-        const std::shared_ptr<const History::Actions> actions = e._actions;
-        CauseGuard cause(*this, {e._serial, nullptr});
-        if (wasFinished)
-            actions->onUnfinish();
-        actions->update(0, startTime - old);
-        actions->onUnstart();
-    }
+    if (!ranNothing)
+        runUndo(e, wasFinished, startTime - old);
     for (const RecordRef& child : children)
         withdrawOne(child, true);
+}
+
+// The undo of a record taken back: reopened first if it had finished, then
+// back at its start, then unstarted. Its puts from here on are its own.
+void WorldClock::runUndo(const History& e, bool wasFinished, double deltaTime) {
+    // Strong reference: the record may move while its actions run.
+    const std::shared_ptr<const History::Actions> actions = e._actions;
+    CauseGuard cause(*this, {e._serial, nullptr});
+    if (wasFinished)
+        actions->onUnfinish();
+    actions->update(0, deltaTime);
+    actions->onUnstart();
 }
 
 void WorldClock::withdraw(const std::vector<RecordRef>& records) {
@@ -647,14 +652,7 @@ void WorldClock::withdrawOne(const RecordRef& ref, bool deferStarted) {
     if (ranNothing)
         return;
     const std::vector<RecordRef> children = _journal.take(e._serial);
-    {
-        const std::shared_ptr<const History::Actions> actions = e._actions;
-        CauseGuard cause(*this, {e._serial, nullptr});
-        if (wasFinished)
-            actions->onUnfinish();
-        actions->update(0, startTime - _time);
-        actions->onUnstart();
-    }
+    runUndo(e, wasFinished, startTime - _time);
     for (const RecordRef& child : children)
         withdrawOne(child, false);
 }

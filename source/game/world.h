@@ -160,6 +160,7 @@ private:
     void runStart(std::int64_t position);
     void takeBackStarts(double old);
     void takeBack(std::int64_t position, double old);
+    void runUndo(const History& e, bool wasFinished, double deltaTime);
     void withdrawOne(const RecordRef& ref, bool deferStarted);
     void replanTail();
     void startPending(std::uint64_t fence);
