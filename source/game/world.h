@@ -28,8 +28,10 @@ namespace game {
 // The records are sorted by start and split by two indices into three
 // regions: past records [0, eventStartIndex), all finished; started records
 // [eventStartIndex, eventEndIndex), running or finished but not yet passed
-// over; planned records [eventEndIndex, size), not started yet, or given up
-// (finished: those never start again, and the next put drops them).
+// over; planned records [eventEndIndex, size), not started yet (or started
+// and taken back by a rewind, to start again), or withdrawn (finished: those
+// never start again, and the next put drops them). A record given up when due
+// (its parent not alive) counts as started and finished, having run nothing.
 //
 // Running the clock back to c makes the world what running it forwards to c
 // makes it. Every start made at c or later is taken back (undo), and with it
