@@ -663,9 +663,10 @@ void WorldClock::replanTail() {
     const std::int64_t oldEnd = _eventEndIndex;
     std::int64_t end = oldEnd;
     while (end > 0) {
+        // Records whose start is NaN stand among the planned ones only.
         const History& e = _events[static_cast<std::size_t>(end - 1)];
         const bool takenBack = e._pending || (e._withdrawn && e.finished);
-        if (!(e.start >= _time || (std::isnan(e.start) && takenBack)) || !takenBack)
+        if (!(e.start >= _time) || !takenBack)
             break;
         --end;
     }
