@@ -348,10 +348,10 @@ void Level::update() {
         return;
     Section& section = sections[index];
     section.update();
-    // A section completes only as the clock runs forwards: running it back
-    // never asks for the history to go.
-    if (!(world.speed > 0))
-        return;
+    // A backward frame to a clock stands for the frame at that clock, so it
+    // completes a section that is over there too. The world keeps what the
+    // request would wipe until the clock runs forwards, and a step back to or
+    // before the request takes it back (below, next frame).
     for (const auto& event : section.events)
         if (!event->finished)
             return;

@@ -483,6 +483,62 @@ TEST_F(LevelTest, CompletedSectionCleansTheHistoryBeforeTheNextStarts) {
     EXPECT_EQ(level.index, 2); // over for good
 }
 
+// A backward frame to a clock stands for the frame at that clock: when every
+// event is over there, the section completes in it, as in a run that went
+// straight to that clock, and not one frame later.
+TEST_F(LevelTest, ABackwardFrameCompletesASectionWhoseEventsAreOverAtItsClock) {
+    resetGame({image("ufo", 32, 16)});
+    const std::vector<std::string> lines{"generator s from res/entities/saucer.json", "push section",
+                                         "wait 0s 1005ms", "push section", "spawn 0s s"};
+    struct Case {
+        const char* name;
+        std::vector<double> landings;  // the clocks the frames land on, in order
+        std::size_t replaced;          // how many frames before the last one a straight run leaves out
+    };
+    std::vector<double> sixtieths;
+    for (int k = 1; k <= 62; ++k)
+        sixtieths.push_back(k / 60.0);
+    std::vector<double> toTheWaitsEnd = sixtieths;
+    toTheWaitsEnd.push_back(1.0216666666666665);  // 1/60 + 1.005: exactly the wait's end
+    std::vector<double> overAndBack(sixtieths.begin(), sixtieths.begin() + 30);
+    overAndBack.insert(overAndBack.end(), {2.0, 1.5});
+    const Case cases[] = {{"back onto the wait's end", toTheWaitsEnd, 1}, {"one long frame over and back", overAndBack, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Seen {
+            std::int32_t index;
+            bool cleaning;
+            double nextSectionStart;
+            vec2 saucer;
+        };
+        const auto play = [&](const std::vector<double>& landings) {
+            resetGame({image("ufo", 32, 16)});
+            Level level = Level::parse(lines);
+            Seen seen{};
+            for (std::size_t k = 0; k < landings.size(); ++k) {
+                goTo(level, landings[k]);
+                if (k + 1 == landings.size())
+                    seen = {level.index, world.cleaning(), 0, {}};
+            }
+            while (world.now() < 3.5)
+                frame(level, 1.0 / 60);
+            seen.nextSectionStart = level.sections[1].startTime;
+            seen.saucer = world.entities.back().read<PositionComponent>().position;
+            return seen;
+        };
+        std::vector<double> straight = c.landings;
+        straight.erase(straight.end() - 1 - static_cast<std::ptrdiff_t>(c.replaced), straight.end() - 1);
+        const Seen rewound = play(c.landings);
+        const Seen expected = play(straight);
+        EXPECT_EQ(expected.index, 1);
+        EXPECT_TRUE(expected.cleaning);
+        EXPECT_EQ(rewound.index, expected.index);
+        EXPECT_EQ(rewound.cleaning, expected.cleaning);
+        EXPECT_EQ(rewound.nextSectionStart, expected.nextSectionStart);
+        EXPECT_EQ(rewound.saucer, expected.saucer);
+    }
+}
+
 TEST_F(LevelTest, EmptyLevelNeverDoesAnything) {
     Level level = Level::parse({"# nothing", ""});
     frame(level, 1);

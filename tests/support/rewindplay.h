@@ -461,15 +461,15 @@ public:
         });
         world.speed = c > old ? 1 : -1;
         const bool cleaningBefore = world.cleaning();
+        const std::uint64_t wipesBefore = world.wipes();
         world.update(*dt);
         if (cleaningBefore && !world.cleaning())
             wiped = c;
-        const bool wasCleaning = world.cleaning();
         if (levelBackward)
             world.speed = -1;
         level.update();
         world.speed = c > old ? 1 : -1;
-        const bool cleanedNow = c < old && !wasCleaning && world.cleaning();
+        const bool cleanedNow = c < old && world.wipes() != wipesBefore;
         _collisions.update(c - old);
 
         double prev = 0;
@@ -667,14 +667,14 @@ struct Divergence {
 // after the frames whose counts are in `at`.
 inline std::map<std::size_t, Snapshot> straightRun(const Game& game, const Player& player,
                                                    const std::vector<double>& frames,
-                                                   const std::vector<bool>& backward,
+                                                   const std::vector<bool>&,
                                                    const std::vector<std::size_t>& at) {
     std::map<std::size_t, Snapshot> shots;
     Play straight(game, player);
     std::size_t played = 0;
     for (std::size_t n : at) {
         for (; played < n; ++played)
-            straight.frame(frames[played], backward[played]);
+            straight.frame(frames[played]);
         shots[n] = snapshot(straight.level);
     }
     return shots;
