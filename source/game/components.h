@@ -100,9 +100,9 @@ struct HealthComponent {
     // the hit.
     bool hitsAreHistory = false;
     double lastHitAt = std::numeric_limits<double>::quiet_NaN();
-    // The collision pass in which the entity last took a hit that has not
-    // yet run as history.
-    std::uint64_t hitInPass = 0;
+    // The run of collision passes at one clock in which the entity last took
+    // a hit, which may not have run as history yet.
+    std::uint64_t hitInStand = 0;
     // When set, damage that asks for the callback goes to it instead of `hp`.
     DamageCallback onDamage;
 

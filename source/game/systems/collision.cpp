@@ -13,9 +13,48 @@ void countDown(double& timer, double by) {
     timer = timer <= 0 ? 0 : timer - by;
 }
 
-// Whether `self` is invulnerable for contact damage; a NaN timer counts as so.
+// A stand is a run of passes at one clock. A hit taken in the current stand
+// may not have run as history yet (the world runs a damage trigger put at its
+// clock only once the clock moves forwards), so it keeps its entity
+// invulnerable until the clock moves; by then the trigger has run, or has
+// been taken back with the frame that put it.
+std::uint64_t currentStand = 0;
+double standClock = std::numeric_limits<double>::quiet_NaN();
+// Whether the current pass belongs to a frame whose clock ran forwards.
+bool forwardPass = false;
+
+void beginPass(double deltaWorld) {
+    if (!(world.now() == standClock)) {
+        ++currentStand;
+        standClock = world.now();
+    }
+    forwardPass = deltaWorld > 0;
+}
+
+// Whether `health` is invulnerable for contact damage; a NaN timer counts as
+// so. Where hits are history, the invulnerability follows the clock from the
+// latest hit that stands, so that running the clock back gives it back with
+// the hit and a frame gets what a frame at its clock gets in a straight run.
 bool invulnerable(const HealthComponent& health) {
-    return !(health.remainingInvulnerabilityTime <= 0);
+    if (!health.hitsAreHistory)
+        return !(health.remainingInvulnerabilityTime <= 0);
+    // A hit at this clock protects for all of its invulnerability time.
+    const double remaining = health.hitInStand == currentStand ? health.invulnerabilityTime
+                             : std::isnan(health.lastHitAt)
+                                 ? 0
+                                 : health.lastHitAt + health.invulnerabilityTime - world.now();
+    return !(remaining <= 0);
+}
+
+// Whether `health`, which takes its hits at once, is spared by the other
+// side's timer. A frame whose clock stands or runs back replaces the hits of
+// the frames it goes back over, and with them what history says of the other
+// side's invulnerability; what those hits took at once stays taken. So there
+// the direct timer, set by every hit and run down by the absolute world time,
+// also shields it, and running back through a shot hits no more often than
+// running forwards.
+bool sparedAtOnce(const HealthComponent& health, const HealthComponent& other) {
+    return !forwardPass && !health.onDamage && other.hitsAreHistory && !(other.remainingInvulnerabilityTime <= 0);
 }
 
 void collide(WorldEntity& self, WorldEntity& other, vec2 center, bool second) {
@@ -26,26 +65,9 @@ void collide(WorldEntity& self, WorldEntity& other, vec2 center, bool second) {
         defaultCollisionCallback(self, other, center, second);
 }
 
-// Numbers the passes, so that a hit taken earlier in this pass, whose damage
-// trigger has not run yet, keeps its entity invulnerable for the rest of it.
-std::uint64_t currentPass = 0;
-
-// The invulnerability of an entity whose hits are history, at the clock of
-// this pass: what the previous pass left depends on where that frame was, a
-// rewind's or not.
-void followHistoryTimer(WorldEntity& record) {
-    auto* health = record.get<HealthComponent>();
-    if (health && health->hitsAreHistory && health->hitInPass != currentPass)
-        health->remainingInvulnerabilityTime =
-            std::isnan(health->lastHitAt) ? 0 : health->lastHitAt + health->invulnerabilityTime - world.now();
-}
-
 void countDownTimers(WorldEntity& record, double deltaWorld) {
     if (auto* health = record.get<HealthComponent>()) {
-        if (health->hitsAreHistory)
-            followHistoryTimer(record);
-        else
-            countDown(health->remainingInvulnerabilityTime, std::abs(deltaWorld));
+        countDown(health->remainingInvulnerabilityTime, std::abs(deltaWorld));
         countDown(health->remainingHealTime, std::abs(deltaWorld));
     }
 }
@@ -98,9 +120,12 @@ void defaultCollisionCallback(WorldEntity& self, WorldEntity& other, vec2, bool)
     if (!mine || !theirs || invulnerable(*mine) || invulnerable(*theirs))
         return;
     const std::int32_t d = std::min(mine->hp, theirs->hp);
-    mine->hitInPass = theirs->hitInPass = currentPass;
-    mine->gotHit(self, d, true);
-    theirs->gotHit(other, d, true);
+    const bool spareMine = sparedAtOnce(*mine, *theirs), spareTheirs = sparedAtOnce(*theirs, *mine);
+    mine->hitInStand = theirs->hitInStand = currentStand;
+    if (!spareMine)
+        mine->gotHit(self, d, true);
+    if (!spareTheirs)
+        theirs->gotHit(other, d, true);
 }
 
 mat2 collisionTransform(const WorldEntity& record) {
@@ -118,7 +143,7 @@ vec2 collisionPosition(const WorldEntity& record) {
 }
 
 void CollisionSystem::updateAllPairs(double deltaWorld) {
-    ++currentPass;
+    beginPass(deltaWorld);
     auto& entities = world.entities;
     for (std::size_t i = 0; i < entities.size(); ++i) {
         WorldEntity& e = entities[i];
@@ -146,7 +171,7 @@ void CollisionSystem::updateAllPairs(double deltaWorld) {
 }
 
 void CollisionSystem::update(double deltaWorld) {
-    ++currentPass;
+    beginPass(deltaWorld);
     auto& entities = world.entities;
     // The live entities in the order a forward run would have made them:
     // where hits exclude each other (an invulnerable target takes one of two
@@ -172,7 +197,6 @@ void CollisionSystem::update(double deltaWorld) {
     bool ownCallbacks = false;
     for (std::uint32_t index : live) {
         WorldEntity& e = entities[index];
-        followHistoryTimer(e);
         std::int32_t slot = -1;
         if (const auto* collision = e.get<CollisionComponent>()) {
             ownCallbacks |= static_cast<bool>(collision->onCollide);

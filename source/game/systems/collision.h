@@ -4,10 +4,12 @@
 // tested once per frame, the lower table index first, and each touching pair
 // runs the collision callbacks of both sides (by default contact damage).
 // The pass also runs down the invulnerability and heal timers of every live
-// entity with health. Where the entity's hits are history (its damage
-// callback puts damage triggers), its invulnerability follows the clock from its latest hit that
-// stands, so that running the clock back gives it back with the hit; other
-// timers count down by the absolute world time, also while rewinding.
+// entity with health, by the absolute world time, also while rewinding. Where
+// the entity's hits are history (its damage callback puts damage triggers),
+// whether it is invulnerable follows the clock from its latest hit that
+// stands instead, so that running the clock back gives it back with the hit;
+// its timer then only shields what takes hits at once (the player's ship) in
+// frames whose clock stands or runs back.
 
 #include <cstdint>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -324,6 +325,97 @@ TEST_F(CollisionTest, OwnCallbackGetsBothSidesAndTheMidpoint) {
     EXPECT_FALSE(calls[0].second);
     // b has no own callback: contact damage for it, none from a's side.
     EXPECT_EQ(hits, (std::vector<Hit>{{b.id, 5}, {a.id, 5}}));
+}
+
+// Frames of 1/60 s at a world speed, each running the clock and then the
+// pass with the frame's world time, as the game does.
+struct Frames {
+    CollisionSystem system;
+    void run(double speed, int count, const std::function<void()>& before = {}) {
+        for (int k = 0; k < count; ++k) {
+            if (before)
+                before();
+            world.speed = speed;
+            world.update(1.0 / 60);
+            system.update(1.0 / 60 * speed);
+        }
+    }
+};
+
+// The player's ship: hit points and no damage callback, so hits take them at
+// once and are no history.
+Entity putShip(vec2 at, std::int32_t hp) {
+    HealthComponent health;
+    health.hp = health.maxHp = hp;
+    CollisionComponent body;
+    body.circles[0] = {{0, 0}, 4, CollisionComponent::playerShot};
+    body.type = CollisionComponent::player;
+    return world.putEntity(PositionComponent{at}, health, body);
+}
+
+// While the clock stands, a touching pair deals its damage once, whether
+// both sides keep their hits as history or one side takes them at once; and
+// a clock stands too when its speed is too small to move it (the resting
+// speed eased down to some 1e-35).
+TEST_F(CollisionTest, AStandingClockDealsATouchingPairsDamageOnce) {
+    for (const double standing : {0.0, 1e-35}) {
+        SCOPED_TRACE(standing);
+        FreshWorld::reset();
+        {
+            SCOPED_TRACE("a torpedo resting on a saucer");
+            const auto saucer = makeMoving(5, {0, 0});
+            const auto torpedo = makeMoving(1, {2, 0});
+            Frames frames;
+            frames.run(1, 1);
+            frames.run(standing, 10);
+            frames.run(1, 1);  // the hits of the standing frames would run now
+            EXPECT_EQ(record(saucer->entity).read<HealthComponent>().hp, 4);
+            EXPECT_FALSE(record(saucer->entity).entity.dead());
+            EXPECT_TRUE(record(torpedo->entity).entity.dead());
+        }
+        FreshWorld::reset();
+        {
+            SCOPED_TRACE("the ship resting on a shot");
+            const Entity ship = putShip({0, 0}, 3);
+            const auto shot = makeMoving(1, {2, 0});
+            Frames frames;
+            frames.run(1, 1);
+            frames.run(standing, 10);
+            EXPECT_EQ(record(ship).read<HealthComponent>().hp, 2);
+            frames.run(1, 1);
+            EXPECT_TRUE(record(shot->entity).entity.dead());
+            EXPECT_EQ(record(ship).read<HealthComponent>().hp, 2);
+        }
+    }
+}
+
+// Held on a shot while the world runs back, the ship is hit no more often
+// than while it runs forwards through the same stretch: a hit protects both
+// sides for the invulnerability time in world time counted either way,
+// though the shot's own hits are rewound with the clock.
+TEST_F(CollisionTest, RunningBackThroughAShotHitsNoMoreOftenThanRunningForwards) {
+    const auto hitsOver = [](double speed) {
+        FreshWorld::reset();
+        const Entity ship = putShip({100, 0}, 1);
+        const auto shot = makeMoving(100, {0, 0});  // lives 10 s, still
+        Frames frames;
+        frames.run(1, 300);  // to 5 s, the ship away
+        editEntity(ship, [](WorldEntity& r) { r.force<PositionComponent>().position = {2, 0}; });
+        int hits = 0;
+        frames.run(speed, 60, [&] {
+            editEntity(ship, [&](WorldEntity& r) {
+                auto& health = r.force<HealthComponent>();
+                hits += health.hp == 0 ? 1 : 0;
+                health.hp = 1;
+            });
+        });
+        return hits;
+    };
+    const int forwards = hitsOver(2);
+    const int backwards = hitsOver(-2);
+    EXPECT_GE(forwards, 10);
+    EXPECT_GT(backwards, 0);
+    EXPECT_LE(backwards, forwards);
 }
 
 // The fast pass against the plain one on random scenes over several passes,
