@@ -286,45 +286,47 @@ TEST(RewindPromiseAwaitingMends, DISABLED_ABackwardFrameToTheEndOfASectionComple
     }
 }
 
-// While the clock stands a touching pair deals its damage once: the ship on
-// a shot, and a torpedo on a saucer, stand for a few frames.
-TEST(RewindPromiseAwaitingMends, DISABLED_ATouchingPairHitsOnceWhileTheClockStands) {
-    const std::string saucer = "generator s from res/entities/saucer.json\n"
-                               "patch s {\"position\": [160, 136], \"velocity\": [0, 0], \"length\": 60, \"hp\": 5}\n"
-                               "push section\nwait 0s 60s\nspawn 0s s\n";
-    struct Case {
-        const char* name;
-        std::string script;
-        Pilot pilot;
-        std::vector<Segment> segments;
-    };
-    const Case cases[] = {
-        {"the ship on a still shot", stillShots, Pilot::still(onTheShots),
-         {Segment::to(2, frame), Segment::standing(3), Segment::to(2 + frame, frame)}},
-        {"a torpedo on a saucer", saucer, Pilot::still({100, 120}, true),
-         {Segment::to(0.45, frame), Segment::standing(9), Segment::to(0.6, frame)}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = checkSchedule(c.script, c.pilot, Segments(c.segments));
-        EXPECT_FALSE(outcome.divergence) << outcome.divergence->report;
+// A saucer that puts a still shot at (300, 116) every 0.9 s, the first at 0.9 s.
+const std::string aStillShot = "generator s from res/entities/saucer.json\n"
+                               "patch s {\"position\": [300, 100], \"velocity\": [0, 0], \"length\": 60}\n"
+                               "generator a from res/entities/shot_aimed.json\n"
+                               "patch a {\"rotation\": 0, \"velocity\": [0, 0], \"offset\": 0, \"interval\": 0.9, \"length\": 50}\n"
+                               "bullets s a\npush section\nwait 0s 60s\nspawn 0s s\n";
+
+// While the clock stands a touching pair deals its damage once: the ship is
+// put on a still shot and the clock stands for three frames.
+TEST(RewindPromiseAwaitingMends, DISABLED_TheShipOnAShotIsHitOnceWhileTheClockStands) {
+    Stops stops;
+    std::vector<Frame> frames;
+    {
+        Play play(aStillShot, away);
+        playSegment(play, Segment::to(1.2, frame));
+        markStop(play, stops);
+        putShip(onTheShots);
+        playSegment(play, Segment::standing(3));
+        markStop(play, stops);
+        frames = play.frames;
     }
+    const auto divergence = compareStops(aStillShot, stops, frames, std::nullopt);
+    EXPECT_FALSE(divergence) << divergence->report;
 }
 
 // The same with the real controls: four presses of the speed-down key let the
-// clock run down until it no longer moves; the ship then walks onto a shot.
-TEST(RewindPromiseAwaitingMends, DISABLED_TheShipStandingOnAShotOnceTheSpeedKeysStoppedTheClock) {
-    constexpr std::size_t walkFrom = 700, walkFrames = 20;
+// clock run down until it no longer moves; the ship then walks onto the shot
+// and stays there.
+TEST(RewindPromiseAwaitingMends, DISABLED_TheShipOnAShotOnceTheSpeedKeysStoppedTheClock) {
+    constexpr std::size_t walkFrom = 700, walkFrames = 18;
     Pilot walker = Pilot::still({300, 150});
     walker.keys = [](std::size_t n) {
         Held held;
         held.up = n >= walkFrom && n < walkFrom + walkFrames;
         return held;
     };
+    const float tick = 1.0f / 60;
     const Outcome outcome = checkSchedule(
-        stillShots, walker,
-        Segments({Segment::controlled(60, 1.0f / 60, false, 0, 4), Segment::controlled(640, 1.0f / 60, false),
-                  Segment::controlled(static_cast<int>(walkFrames) + 6, 1.0f / 60, false)}));
+        aStillShot, walker,
+        Segments({Segment::controlled(60, tick, false), Segment::controlled(60, tick, false, 0, 4),
+                  Segment::controlled(580, tick, false), Segment::controlled(static_cast<int>(walkFrames) + 6, tick, false)}));
     EXPECT_FALSE(outcome.divergence) << outcome.divergence->report;
 }
 

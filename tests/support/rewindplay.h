@@ -901,7 +901,11 @@ inline std::string describeFrames(const std::vector<Frame>& frames, std::size_t 
         out << " (" << (j - i + 1) << (j == i ? " frame)" : " frames)");
         i = j + 1;
     }
-    return out.str();
+    // A run under the controls changes its step every frame: its head tells enough.
+    std::string text = out.str();
+    if (text.size() > 4000)
+        text = text.substr(0, 4000) + " ...";
+    return text;
 }
 
 // ---------------------------------------------------------------------------
