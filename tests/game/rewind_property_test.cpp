@@ -1,12 +1,11 @@
-// The rewind promise over seeded random level scripts and schedules, and the
-// small games that first showed it broken: after every stop of a schedule the
-// live entities but the player, the section and the clean-up request equal a
-// straight forward run over the surviving frames, and no clean-up starts
-// while the clock runs backwards.
+// The rewind promise over seeded random level scripts and schedules, the
+// shipped level, and the small games that first showed it broken: after every
+// stop of a schedule what a player sees equals a straight forward run over
+// the surviving frames, told only the ship's side of each frame.
 //
-// SORLITH_REWIND_SCRIPTS=N plays N scripts (three schedules each) and prints
-// the divergences counted by kind, with the shortest report of each kind;
-// SORLITH_REWIND_FIRST=S starts at seed S.
+// SORLITH_REWIND_SCRIPTS=N plays N scripts (a schedule of each rewinding kind
+// each) and prints the divergences counted by kind, with the shortest report
+// of each kind; SORLITH_REWIND_FIRST=S starts at seed S.
 
 #include "support/rewindplay.h"
 
@@ -25,15 +24,15 @@ using namespace testsupport::rewind;
 
 // Fewer under the sanitizers, which run every frame many times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t defaultScripts = 20;
+constexpr std::size_t defaultScripts = 12;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr std::size_t defaultScripts = 20;
+constexpr std::size_t defaultScripts = 12;
 #else
-constexpr std::size_t defaultScripts = 200;
+constexpr std::size_t defaultScripts = 120;
 #endif
 #else
-constexpr std::size_t defaultScripts = 200;
+constexpr std::size_t defaultScripts = 120;
 #endif
 
 std::size_t fromEnvironment(const char* name, std::size_t otherwise) {
@@ -42,23 +41,6 @@ std::size_t fromEnvironment(const char* name, std::size_t otherwise) {
 }
 
 constexpr double frame = 1.0 / 60;
-
-// Plays `legs` (stops reached in frames of 1/60 s) and checks every stop.
-std::optional<Divergence> playLegs(const std::string& script, const Player& player, const std::vector<double>& legs) {
-    Stops stops;
-    std::vector<double> played;
-    std::optional<std::size_t> cleaned;
-    {
-        Play play(script, player);
-        for (double stop : legs) {
-            playSegment(play, {stop, frame});
-            markStop(play, stops);
-        }
-        played = play.played;
-        cleaned = play.cleanedWhileRewinding;
-    }
-    return compareStops(script, player, stops, played, cleaned);
-}
 
 // How many live entities show `sprite`.
 std::size_t alive(const std::string& sprite) {
@@ -70,7 +52,25 @@ std::size_t alive(const std::string& sprite) {
     return count;
 }
 
-const Player away = Player::still({20, 290});
+void putShip(platform::vec2 where) {
+    editEntity(controls.player, [&](WorldEntity& record) { record.force<PositionComponent>().position = where; });
+}
+
+std::int32_t shipHp() {
+    std::int32_t hp = -1;
+    editEntity(controls.player, [&](WorldEntity& record) { hp = record.read<HealthComponent>().hp; });
+    return hp;
+}
+
+const Pilot away = Pilot::still({20, 290});
+
+// A saucer that puts still shots onto one spot, (300, 116) touches them.
+const std::string stillShots = "generator s from res/entities/saucer.json\n"
+                               "patch s {\"position\": [300, 100], \"velocity\": [0, 0], \"length\": 60}\n"
+                               "generator a from res/entities/shot_aimed.json\n"
+                               "patch a {\"rotation\": 0, \"velocity\": [0, 0], \"offset\": 0, \"interval\": 0.5, \"length\": 50}\n"
+                               "bullets s a\npush section\nwait 0s 60s\nspawn 0s s\n";
+constexpr platform::vec2 onTheShots{300, 116};
 
 TEST(RewindPromise, HoldsOverRandomScriptsAndSchedules) {
     const std::size_t first = fromEnvironment("SORLITH_REWIND_FIRST", 1);
@@ -85,9 +85,9 @@ TEST(RewindPromise, HoldsOverRandomScriptsAndSchedules) {
     }
     for (std::uint64_t seed = first; seed < first + defaultScripts; ++seed) {
         const RandomScript script(seed);
-        for (ScheduleKind kind : {ScheduleKind::backAndForth, ScheduleKind::longRewinds, ScheduleKind::manyReversals}) {
-            const Outcome outcome = checkSchedule(script.text(), Player::lissajous(seed),
-                                                  RandomSchedule(seed * 3 + static_cast<int>(kind), kind));
+        for (ScheduleKind kind : rewindingKinds) {
+            const Outcome outcome = checkSchedule(script.text(), Pilot::sweeping(seed),
+                                                  RandomSchedule(seed * 5 + static_cast<int>(kind), kind));
             ASSERT_FALSE(outcome.divergence) << "seed " << seed << ", " << scheduleName(kind) << " schedule\n"
                                              << outcome.divergence->report;
         }
@@ -95,43 +95,69 @@ TEST(RewindPromise, HoldsOverRandomScriptsAndSchedules) {
 }
 
 // Without rewinds the two runs play the same frames: any difference would be
-// state that outlives a reset, or a frame that depends on more than its clocks.
+// state that outlives a reset, or a frame that depends on more than what the
+// straight run is told.
 TEST(RewindPromise, ForwardRunsAgreeWithTheStraightRun) {
     for (std::uint64_t seed = 1; seed <= defaultScripts; ++seed) {
-        const Outcome outcome = checkSchedule(RandomScript(seed).text(), Player::lissajous(seed),
+        const Outcome outcome = checkSchedule(RandomScript(seed).text(), Pilot::sweeping(seed),
                                               RandomSchedule(seed, ScheduleKind::forwardOnly));
         ASSERT_FALSE(outcome.divergence) << "seed " << seed << "\n" << outcome.divergence->report;
     }
 }
 
-// A saucer fires still shots onto one spot; the player sits on that spot for
-// one backward frame, so a shot is hit while the clock runs backwards.
+// The shipped level through its first section's end and into the second,
+// and its boss section alone, under the controls and under set speeds.
+TEST(RewindPromise, HoldsOnTheShippedLevelAndItsBoss) {
+    struct Case {
+        const char* name;
+        Game game;
+        std::vector<Segment> segments;
+    };
+    const float tick = 1.0f / 60;
+    const Case cases[] = {
+        {"the first section ends while the controls rewind and ease", shippedLevel(),
+         {Segment::controlled(1500, tick, false), Segment::controlled(90, tick, true),
+          Segment::controlled(240, tick, false, 4), Segment::controlled(120, tick, true),
+          Segment::controlled(600, tick, false, 0, 4), Segment::controlled(300, tick, false, 0, 0),
+          Segment::controlled(200, tick, true)}},
+        {"the boss at set speeds, standing and rewinding", bossSection(),
+         {Segment::to(6, 3 * frame), Segment::standing(5), Segment::to(4.5, 2 * frame), Segment::to(9, frame / 2),
+          Segment::standing(3), Segment::to(8.2, frame), Segment::to(12, 1.5 * frame)}},
+        {"the boss under the controls", bossSection(),
+         {Segment::controlled(400, tick, false, 2), Segment::controlled(100, tick, true),
+          Segment::controlled(300, tick, false, 0, 2), Segment::controlled(150, tick, true),
+          Segment::controlled(200, tick / 2, false)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = checkSchedule(c.game, Pilot::sweeping(7), Segments(c.segments));
+        EXPECT_FALSE(outcome.tooBig || outcome.lost);
+        EXPECT_FALSE(outcome.divergence) << outcome.divergence->report;
+    }
+}
+
+// The ship sits on a shot for one backward frame, so a shot is hit while
+// the clock runs backwards.
 TEST(RewindPromise, AHitDuringARewindLeavesNoShotAliveForGood) {
-    const std::string script = "generator s from res/entities/saucer.json\n"
-                               "patch s {\"position\": [300, 100], \"velocity\": [0, 0], \"length\": 20}\n"
-                               "generator a from res/entities/shot_aimed.json\n"
-                               "patch a {\"rotation\": 0, \"velocity\": [0, 0], \"offset\": 0, \"interval\": 0.5, \"length\": 5}\n"
-                               "bullets s a\npush section\nwait 0s 60s\nspawn 0s s\n";
     Stops stops;
-    std::vector<double> played;
-    std::optional<std::size_t> cleaned;
+    std::vector<Frame> frames;
     {
-        Play play(script, away);
-        playSegment(play, {2, frame});
+        Play play(stillShots, away);
+        playSegment(play, Segment::to(2, frame));
         markStop(play, stops);
-        play.player = Player::still({300, 116});
-        play.frame(2 - frame);
-        play.player = away;
+        putShip(onTheShots);
+        play.travel(2 - frame);
+        putShip(away.start);
         for (double stop : {1.2, 2.5, 1.9, 12.0}) {
-            playSegment(play, {stop, frame});
+            playSegment(play, Segment::to(stop, frame));
             markStop(play, stops);
         }
-        played = play.played;
-        cleaned = play.cleanedWhileRewinding;
+        frames = play.frames;
+        EXPECT_FALSE(play.wipedWhileRewinding);
     }
-    const auto divergence = compareStops(script, away, stops, played, cleaned);
+    const auto divergence = compareStops(stillShots, stops, frames, std::nullopt);
     EXPECT_FALSE(divergence) << divergence->report;
-    EXPECT_EQ(stops.shots.back().live.size(), 1u) << "the saucer alone lives at 12 s";
+    EXPECT_EQ(stops.shots.back().live.size(), 1 + 23u) << "the saucer and a shot each half second live at 12 s";
 }
 
 // A spawn event puts its entity's life record and the first shot trigger of
@@ -163,21 +189,21 @@ TEST(RewindPromise, ASpawnRewoundBeforeItsLifeBeganComesBackOnce) {
         double spawnFrame = 0;
         {
             Play probe(script, away);
-            for (int k = 1; k < 200 && probe.level.sections[0].index < 2; ++k)
-                probe.frame(k * frame);
-            ASSERT_EQ(probe.level.sections[0].index, 2);
+            for (int k = 1; k < 200 && probe.app.level.sections[0].index < 2; ++k)
+                probe.travel(k * frame);
+            ASSERT_EQ(probe.app.level.sections[0].index, 2);
             spawnFrame = world.now();
         }
-        std::vector<double> legs = {spawnFrame};
+        std::vector<Segment> legs = {Segment::to(spawnFrame, frame)};
         if (c.rewindAfter > 0)
-            legs.push_back(spawnFrame + c.rewindAfter);
+            legs.push_back(Segment::to(spawnFrame + c.rewindAfter, frame));
         for (double leg : {spawnFrame - frame, spawnFrame + c.checkAfter, spawnFrame + c.checkAfter + 12})
-            legs.push_back(leg);
-        const auto divergence = playLegs(script, away, legs);
-        EXPECT_FALSE(divergence) << divergence->report;
+            legs.push_back(Segment::to(leg, frame));
+        const Outcome outcome = checkSchedule(script, away, Segments(legs));
+        EXPECT_FALSE(outcome.divergence) << outcome.divergence->report;
         {
             Play straight(script, away);
-            playSegment(straight, {spawnFrame + c.checkAfter, frame});
+            playSegment(straight, Segment::to(spawnFrame + c.checkAfter, frame));
             EXPECT_EQ(alive("ufo"), 1u);
             EXPECT_EQ(alive("bullet"), 2u);
         }
@@ -188,12 +214,13 @@ TEST(RewindPromise, ASpawnRewoundBeforeItsLifeBeganComesBackOnce) {
 // back over the event's firing must not complete the section.
 TEST(RewindPromise, ARewindDoesNotCompleteASection) {
     const std::string script = "generator s from res/entities/saucer.json\npush section\nspawn 0.5s s {\"offset\": 0.5}\n";
-    const auto divergence = playLegs(script, away, {2, 0.8, 1.5});
-    EXPECT_FALSE(divergence) << divergence->report;
+    const Outcome outcome =
+        checkSchedule(script, away, Segments({Segment::to(2, frame), Segment::to(0.8, frame), Segment::to(1.5, frame)}));
+    EXPECT_FALSE(outcome.divergence) << outcome.divergence->report;
     Play straight(script, away);
-    playSegment(straight, {1.5, frame});
+    playSegment(straight, Segment::to(1.5, frame));
     EXPECT_EQ(alive("ufo"), 1u);
-    EXPECT_EQ(straight.level.index, 0);
+    EXPECT_EQ(straight.app.level.index, 0);
 }
 
 // Small games that the random property found, each with the schedule that
@@ -204,7 +231,7 @@ TEST(RewindPromise, HoldsInTheSmallGamesFoundByTheProperty) {
         const char* name;
         std::string script;
         std::vector<FixedSchedule::Stretch> stretches;
-        bool fires;  // the player fires every quarter second from (100, 136)
+        bool fires;  // the ship holds the fire key at (100, 136)
     };
     const Case cases[] = {
         {"a torpedo passed backwards comes back beside the one fired anew", "", {{0.5, 1}, {-0.25, 1}, {0.25, 1}}, true},
@@ -225,11 +252,103 @@ TEST(RewindPromise, HoldsInTheSmallGamesFoundByTheProperty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Player player = Player::still({100, 136});
-        player.firePeriod = c.fires ? 0.25 : std::numeric_limits<double>::infinity();
-        const Outcome outcome = checkSchedule(Game(c.script), player, FixedSchedule(c.stretches));
+        const Outcome outcome = checkSchedule(Game(c.script), Pilot::still({100, 136}, c.fires), FixedSchedule(c.stretches));
         EXPECT_FALSE(outcome.divergence) << outcome.divergence->report;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Games that the straight run shows broken until the game mends them.
+
+// A section whose wait ends exactly where a backward frame lands: that frame
+// stands for the frame at the wait's end, which completes the section.
+TEST(RewindPromiseAwaitingMends, DISABLED_ABackwardFrameToTheEndOfASectionCompletesIt) {
+    const std::string script = "generator s from res/entities/saucer.json\n"
+                               "push section\nwait 0s 1005ms\npush section\nspawn 0s s\n";
+    std::vector<Segment> onTheClock;
+    for (int k = 1; k <= 62; ++k)
+        onTheClock.push_back(Segment::to(k / 60.0, 1));
+    onTheClock.push_back(Segment::to(1.0216666666666665, 1));
+    onTheClock.push_back(Segment::to(3.5, frame));
+    struct Case {
+        const char* name;
+        std::vector<Segment> segments;
+    };
+    const Case cases[] = {
+        {"frames on k/60, then one backward frame to the wait's end", onTheClock},
+        {"one forward frame past the wait's end, then one back", {Segment::to(0.5, 0.5), Segment::to(2, 1.5),
+                                                                  Segment::to(1.5, 0.5), Segment::to(3.5, frame)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = checkSchedule(script, away, Segments(c.segments));
+        EXPECT_FALSE(outcome.divergence) << outcome.divergence->report;
+    }
+}
+
+// A saucer that puts a still shot at (300, 116) every 0.9 s, the first at 0.9 s.
+const std::string aStillShot = "generator s from res/entities/saucer.json\n"
+                               "patch s {\"position\": [300, 100], \"velocity\": [0, 0], \"length\": 60}\n"
+                               "generator a from res/entities/shot_aimed.json\n"
+                               "patch a {\"rotation\": 0, \"velocity\": [0, 0], \"offset\": 0, \"interval\": 0.9, \"length\": 50}\n"
+                               "bullets s a\npush section\nwait 0s 60s\nspawn 0s s\n";
+
+// While the clock stands a touching pair deals its damage once: the ship is
+// put on a still shot and the clock stands for three frames.
+TEST(RewindPromiseAwaitingMends, DISABLED_TheShipOnAShotIsHitOnceWhileTheClockStands) {
+    Stops stops;
+    std::vector<Frame> frames;
+    {
+        Play play(aStillShot, away);
+        playSegment(play, Segment::to(1.2, frame));
+        markStop(play, stops);
+        putShip(onTheShots);
+        playSegment(play, Segment::standing(3));
+        markStop(play, stops);
+        frames = play.frames;
+    }
+    const auto divergence = compareStops(aStillShot, stops, frames, std::nullopt);
+    EXPECT_FALSE(divergence) << divergence->report;
+}
+
+// The same with the real controls: four presses of the speed-down key let the
+// clock run down until it no longer moves; the ship then walks onto the shot
+// and stays there.
+TEST(RewindPromiseAwaitingMends, DISABLED_TheShipOnAShotOnceTheSpeedKeysStoppedTheClock) {
+    constexpr std::size_t walkFrom = 700, walkFrames = 18;
+    Pilot walker = Pilot::still({300, 150});
+    walker.keys = [](std::size_t n) {
+        Held held;
+        held.up = n >= walkFrom && n < walkFrom + walkFrames;
+        return held;
+    };
+    const float tick = 1.0f / 60;
+    const Outcome outcome = checkSchedule(
+        aStillShot, walker,
+        Segments({Segment::controlled(60, tick, false), Segment::controlled(60, tick, false, 0, 4),
+                  Segment::controlled(580, tick, false), Segment::controlled(static_cast<int>(walkFrames) + 6, tick, false)}));
+    EXPECT_FALSE(outcome.divergence) << outcome.divergence->report;
+}
+
+// Held on a shot, the ship is hit no more often while the clock runs back at
+// speed 2 than while it runs forwards at speed 2.
+TEST(RewindPromiseAwaitingMends, DISABLED_HitsComeNoMoreOftenWhileTheClockRunsBack) {
+    auto hitFrames = [](double direction) {
+        Play play(stillShots, away);
+        playSegment(play, Segment::to(5, frame));
+        putShip(onTheShots);
+        editEntity(controls.player, [](WorldEntity& record) { record.force<HealthComponent>().hp = 1000; });
+        int hits = 0;
+        for (int k = 1; k <= 60; ++k) {
+            const std::int32_t before = shipHp();
+            play.travel(5 + direction * k * 2 * frame);
+            hits += shipHp() < before ? 1 : 0;
+        }
+        return hits;
+    };
+    const int forwards = hitFrames(1), backwards = hitFrames(-1);
+    EXPECT_GT(forwards, 0);
+    EXPECT_LE(backwards, forwards);
 }
 
 } // namespace

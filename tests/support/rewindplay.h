@@ -1,9 +1,17 @@
 #pragma once
 
-// The rewind promise as a property: after any schedule of forward and
-// backward frames, every entity but the player equals what a straight forward
-// run over the surviving frames gives, and no history clean-up starts while
-// the clock runs backwards.
+// The rewind promise as a property: after any schedule of forward, standing
+// and backward frames, what a player sees (every entity's dead flag, place,
+// hit points and colour, the section, the pending clean-up, the ship's own
+// hit points) equals what a straight forward run over the surviving frames
+// gives, and the history is never wiped while the clock runs backwards.
+//
+// Both runs play the game's own frame (`Game1::update`). The rewinding run
+// plays it as a player would: the keys held, the speed keys pressed, the
+// rewind key with its meter, or a world speed that the schedule sets so that
+// the frame lands on a chosen clock. The straight run is told only the
+// player's side of each surviving frame: the ship's record as it stood before
+// the frame, and whether the frame fired a torpedo.
 //
 // Header-only: the game's tests and its fuzz targets (which link the game
 // library alone) share it. The world is process-wide, so one `Play` exists at
@@ -15,10 +23,11 @@
 #include "game/level.h"
 #include "game/playfield.h"
 #include "game/sharedstate.h"
-#include "game/systems/collision.h"
 #include "game/systems/controls.h"
 #include "platform/files.h"
 #include "resources.h"
+#include "vexa/toolkit/input/keyboard.h"
+#include "vexa/window/windowevent.h"
 
 #include <algorithm>
 #include <bit>
@@ -26,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <iomanip>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -212,42 +222,54 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The player
+// The pilot
 
-// Where the player is at each clock and when it fires. The player's health is
-// outside the history: it is made whole at every frame, or a hit taken while
-// rewinding would change what later shots do to it and to themselves.
-struct Player {
-    std::function<platform::vec2(double clock)> at;
-    // Seconds between two torpedoes; infinity: it never fires.
-    double firePeriod = 0.25;
-    bool restoreHealth = true;
+// The ship's keys in one frame.
+struct Held {
+    bool left = false, up = false, right = false, down = false, fire = false;
+};
 
-    // A Lissajous path inside the play field, chosen by `seed`.
-    static Player lissajous(std::uint64_t seed) {
+// Where the ship starts and which keys it holds in each frame of a run, by
+// the frame's number (counted from 0). The rewind and speed keys belong to
+// the schedule.
+struct Pilot {
+    platform::vec2 start = playField / 2.0f;
+    std::function<Held(std::size_t frame)> keys = [](std::size_t) { return Held{}; };
+
+    // Stretches of a few dozen frames, each with a direction (or none) and
+    // the fire key held or not; chosen by `seed`.
+    static Pilot sweeping(std::uint64_t seed) {
         Random random(seed ^ 0x5EED);
-        const double a = random.uniform(0.5, 2), b = random.uniform(0.7, 2.5), phase = random.uniform(0, 6.28);
-        static const std::vector<double> periods = {0.25, 0.2, 0.5, 1.0 / 3};
-        Player player;
-        player.firePeriod = random.pick(periods);
-        player.at = [a, b, phase](double c) {
-            return platform::vec2{static_cast<float>(playField.x / 2 + 170 * std::sin(a * c + phase)),
-                                  static_cast<float>(playField.y / 2 + 130 * std::sin(b * c))};
+        Pilot pilot;
+        pilot.start = {static_cast<float>(random.uniform(40, playField.x - 40)),
+                       static_cast<float>(random.uniform(40, playField.y - 40))};
+        const std::size_t stretch = 20 + static_cast<std::size_t>(random.below(60));
+        const std::uint64_t pattern = random.next();
+        const double firing = random.uniform(0.3, 1);
+        pilot.keys = [stretch, pattern, firing](std::size_t frame) {
+            Random r(pattern ^ (frame / stretch) * 0x9E3779B97F4A7C15ull);
+            const int direction = r.below(12);  // 8 directions, or still
+            Held held;
+            held.left = direction == 0 || direction == 4 || direction == 5;
+            held.right = direction == 1 || direction == 6 || direction == 7;
+            held.up = direction == 2 || direction == 4 || direction == 6;
+            held.down = direction == 3 || direction == 5 || direction == 7;
+            held.fire = r.chance(firing);
+            return held;
         };
-        return player;
+        return pilot;
     }
 
-    // Standing still at `where`, never firing.
-    static Player still(platform::vec2 where) {
-        Player player;
-        player.firePeriod = std::numeric_limits<double>::infinity();
-        player.at = [where](double) { return where; };
-        return player;
-    }
-
-    // Whether a multiple of the fire period lies in (prev, c].
-    bool fires(double prev, double c) const {
-        return std::isfinite(firePeriod) && std::floor(c / firePeriod) > std::floor(prev / firePeriod);
+    // The ship at `where`, never steered, the fire key held all the time or never.
+    static Pilot still(platform::vec2 where, bool fires = false) {
+        Pilot pilot;
+        pilot.start = where;
+        pilot.keys = [fires](std::size_t) {
+            Held held;
+            held.fire = fires;
+            return held;
+        };
+        return pilot;
     }
 };
 
@@ -259,6 +281,7 @@ struct LiveEntity {
     float x = 0, y = 0;
     std::int32_t hp = INT32_MIN;  // INT32_MIN without a Health component
     float rotation = 0;
+    float alpha = 1;  // of its colour: a toast fades in and out
 
     // Exact equality, with every NaN equal to every other and -0 to 0.
     static std::uint32_t bits(float value) {
@@ -266,7 +289,7 @@ struct LiveEntity {
             return 0x7FC00000u;
         return std::bit_cast<std::uint32_t>(value == 0 ? 0.0f : value);
     }
-    auto key() const { return std::make_tuple(sprite, bits(x), bits(y), hp, bits(rotation)); }
+    auto key() const { return std::make_tuple(sprite, bits(x), bits(y), hp, bits(rotation), bits(alpha)); }
     bool operator==(const LiveEntity& other) const { return key() == other.key(); }
     bool operator<(const LiveEntity& other) const { return key() < other.key(); }
 };
@@ -277,14 +300,15 @@ inline std::ostream& operator<<(std::ostream& out, const LiveEntity& e) {
         out << "-";
     else
         out << e.hp;
-    return out << " rotation " << e.rotation;
+    return out << " rotation " << e.rotation << " alpha " << e.alpha;
 }
 
 struct Snapshot {
     double clock = 0;
-    std::vector<LiveEntity> live;  // sorted, the player left out
+    std::vector<LiveEntity> live;  // sorted, the ship left out
     std::int32_t section = 0;
     bool cleaning = false;
+    std::int32_t shipHp = 0;
     std::size_t table = 0;
 };
 
@@ -295,14 +319,21 @@ inline Snapshot snapshot(const Level& level) {
     shot.cleaning = world.cleaning();
     shot.table = world.entities.size();
     for (const auto& record : world.entities) {
-        if (record.entity.dead() || record.entity.id == controls.player.id)
+        if (record.entity.id == controls.player.id) {
+            if (const auto* health = record.get<HealthComponent>())
+                shot.shipHp = health->hp;
+            continue;
+        }
+        if (record.entity.dead())
             continue;
         LiveEntity e;
         if (const auto* display = record.get<ComplexDisplayComponent>()) {
             e.sprite = display->sprite.name;
             e.rotation = display->rotation;
+            e.alpha = display->color.w;
         } else if (const auto* plain = record.get<DisplayComponent>()) {
             e.sprite = plain->sprite.name;
+            e.alpha = plain->color.w;
         }
         if (const auto* position = record.get<PositionComponent>()) {
             e.x = position->position.x;
@@ -318,19 +349,23 @@ inline Snapshot snapshot(const Level& level) {
 
 // Kinds of divergence, for the counts.
 enum class Kind {
-    extraLive,             // alive in the rewinding run, not in the straight one (a dead flag or a duplicate)
-    missingLive,           // alive in the straight run, not in the rewinding one
-    position,              // the same sprite alive in both, elsewhere (or turned)
-    hp,                    // the same sprite at the same place, other hit points
-    section,               // the level's section index
-    cleaning,              // the runs disagree on a pending clean-up
-    cleaningWhileRewinding,
+    extraLive,          // alive in the rewinding run, not in the straight one (a dead flag or a duplicate)
+    missingLive,        // alive in the straight run, not in the rewinding one
+    position,           // the same sprite alive in both, elsewhere (or turned)
+    hp,                 // the same sprite at the same place, other hit points
+    alpha,              // the same sprite at the same place, another colour
+    section,            // the level's section index
+    cleaning,           // the runs disagree on a pending clean-up
+    shipHp,             // the ship's hit points after the same frame with the same ones before it
+    torpedoRefused,     // the straight run's controls refuse a torpedo the rewinding run fired
+    wipeWhileRewinding, // a backward frame wiped the history
     count
 };
 
 inline const char* kindName(Kind kind) {
-    static const char* names[] = {"extra live entity", "missing live entity", "position", "hp",
-                                  "section differs", "cleaning differs", "cleaning during rewind"};
+    static const char* names[] = {"extra live entity", "missing live entity", "position", "hp", "alpha",
+                                  "section differs", "cleaning differs", "ship hp differs", "torpedo refused",
+                                  "wipe during rewind"};
     return names[static_cast<int>(kind)];
 }
 
@@ -341,23 +376,21 @@ inline std::vector<Kind> differences(const Snapshot& got, const Snapshot& want) 
     std::vector<LiveEntity> onlyGot, onlyWant;
     std::set_difference(got.live.begin(), got.live.end(), want.live.begin(), want.live.end(), std::back_inserter(onlyGot));
     std::set_difference(want.live.begin(), want.live.end(), got.live.begin(), got.live.end(), std::back_inserter(onlyWant));
-    bool position = false, hp = false;
-    // Pairs of one sprite: same place means other hit points, else it moved.
+    auto samePlace = [](const LiveEntity& a, const LiveEntity& b) {
+        return a.sprite == b.sprite && LiveEntity::bits(a.x) == LiveEntity::bits(b.x) &&
+               LiveEntity::bits(a.y) == LiveEntity::bits(b.y) && LiveEntity::bits(a.rotation) == LiveEntity::bits(b.rotation);
+    };
+    bool position = false, hp = false, alpha = false;
+    // Pairs of one sprite: same place means other hit points or colour, else it moved.
     for (auto g = onlyGot.begin(); g != onlyGot.end();) {
-        auto same = std::find_if(onlyWant.begin(), onlyWant.end(), [&](const LiveEntity& w) {
-            return w.sprite == g->sprite && LiveEntity::bits(w.x) == LiveEntity::bits(g->x) &&
-                   LiveEntity::bits(w.y) == LiveEntity::bits(g->y);
-        });
+        auto same = std::find_if(onlyWant.begin(), onlyWant.end(), [&](const LiveEntity& w) { return samePlace(w, *g); });
         if (same == onlyWant.end())
             same = std::find_if(onlyWant.begin(), onlyWant.end(), [&](const LiveEntity& w) { return w.sprite == g->sprite; });
         if (same == onlyWant.end()) {
             ++g;
             continue;
         }
-        (LiveEntity::bits(same->x) == LiveEntity::bits(g->x) && LiveEntity::bits(same->y) == LiveEntity::bits(g->y) &&
-                 LiveEntity::bits(same->rotation) == LiveEntity::bits(g->rotation)
-             ? hp
-             : position) = true;
+        (!samePlace(*same, *g) ? position : same->hp != g->hp ? hp : alpha) = true;
         onlyWant.erase(same);
         g = onlyGot.erase(g);
     }
@@ -369,10 +402,14 @@ inline std::vector<Kind> differences(const Snapshot& got, const Snapshot& want) 
         kinds.push_back(Kind::position);
     if (hp)
         kinds.push_back(Kind::hp);
+    if (alpha)
+        kinds.push_back(Kind::alpha);
     if (got.section != want.section)
         kinds.push_back(Kind::section);
     if (got.cleaning != want.cleaning)
         kinds.push_back(Kind::cleaning);
+    if (got.shipHp != want.shipHp)
+        kinds.push_back(Kind::shipHp);
     return kinds;
 }
 
@@ -385,17 +422,32 @@ inline const crunch::Crunch& shippedAtlas(const std::string& path = "res/sprites
     return atlas;
 }
 
-// The dt that takes the clock from `old` exactly to `c` at speed ±1, if any.
-inline std::optional<double> landingStep(double old, double c) {
-    const double speed = c > old ? 1 : -1;
-    double t = std::abs(c - old);
-    for (int i = 0; i < 8; ++i) {
+// The world speed that takes the clock from `old` exactly to `c` in a frame
+// of `delta` real seconds, as the world computes the step; none when no
+// speed lands there.
+inline std::optional<double> landingSpeed(double old, double c, float delta) {
+    const double t = delta;
+    if (!(t > 0) || !std::isfinite(c) || !std::isfinite(old))
+        return std::nullopt;
+    if (c == old)
+        return 0.0;
+    double speed = (c - old) / t;
+    for (int i = 0; i < 64 && std::isfinite(speed); ++i) {
         const double reached = old + t * speed;
         if (reached == c)
-            return t;
-        t = (reached - c) * speed < 0 ? std::nextafter(t, std::numeric_limits<double>::infinity())
-                                      : std::nextafter(t, 0.0);
+            return speed;
+        speed = std::nextafter(speed, reached < c ? std::numeric_limits<double>::infinity()
+                                                  : -std::numeric_limits<double>::infinity());
     }
+    return std::nullopt;
+}
+
+// The real frame time and the speed with which the straight run lands on
+// `c` from `old`: the frame's own time if it can, else a whole second.
+inline std::optional<std::pair<float, double>> straightStep(double old, double c, float delta) {
+    for (float t : {delta, 1.0f})
+        if (const auto speed = landingSpeed(old, c, t))
+            return std::make_pair(t, *speed);
     return std::nullopt;
 }
 
@@ -412,126 +464,291 @@ struct Game {
         : text(std::move(description)), setup(std::move(makeLevel)) {}
 };
 
-// One game on a fresh shared state: the player put, the game set up, and
-// frames played as the promise defines them.
+// The shipped level, read from the working folder.
+inline Game shippedLevel() {
+    return Game("the shipped level, res/level.txt\n", [] { return Level::parse(Level::linesOfFile("res/level.txt")); });
+}
+
+// The shipped level's builders and its last section (the boss) alone.
+inline Game bossSection() {
+    return Game("the shipped level's builders and its last section, res/level.txt\n", [] {
+        const std::vector<std::string> lines = Level::linesOfFile("res/level.txt");
+        std::size_t first = lines.size(), last = lines.size();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].starts_with("push section")) {
+                first = std::min(first, i);
+                last = i;
+            }
+        std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+        kept.insert(kept.end(), lines.begin() + static_cast<std::ptrdiff_t>(last), lines.end());
+        return Level::parse(kept);
+    });
+}
+
+// One frame of the rewinding run, as far as the straight run is told it.
+struct Frame {
+    double from = 0, clock = 0;  // the world clock before and after it
+    float delta = 0;             // the real seconds the game was handed
+    WorldEntity ship;            // the ship's record before the frame
+    bool fired = false;          // the controls fired a torpedo in it
+    bool idle = false;           // a standing frame with nothing to do (see `Play::run`)
+};
+
+// Whether an entity made from table index `from` on is a torpedo.
+inline bool madeTorpedo(std::size_t from) {
+    for (std::size_t i = from; i < world.entities.size(); ++i)
+        if (const auto* display = world.entities[i].get<ComplexDisplayComponent>())
+            if (display->sprite.name == R.sprites.torpedo.name)
+                return true;
+    return false;
+}
+
+// One game on a fresh shared state, played by the game's own frame.
+//
+// The frames the present rests on: each frame ends at a clock b. A frame
+// that reaches b from a clock above it (a backward frame) replaces every
+// earlier frame that ended at b or later, and then stands for the frame at
+// b: the world it leaves is the one a frame run forwards to b leaves.
+// Forward and standing frames replace nothing. So the surviving frames end
+// at clocks in ascending order, repeats only where the clock stood, and a
+// straight run plays them forwards (or standing, on a repeated clock), each
+// landing exactly on its clock, with the ship as the rewinding run had it
+// before that frame and the torpedo that frame fired.
 class Play {
 public:
-    Play(const Game& game, Player player) : player(std::move(player)) {
+    Play(const Game& game, Pilot pilot) : pilot(std::move(pilot)) {
         resetSharedState(shippedAtlas());
+        vexa::toolkit::input::Keyboard::instance = {};
         R.sprites = R.spritesheet.buildLookup(spriteNames, 0);
         controls.player = putPlayer();
-        level = game.setup();
+        editEntity(controls.player,
+                   [&](WorldEntity& record) { record.force<PositionComponent>().position = this->pilot.start; });
+        app.level = game.setup();
     }
     Play(const Play&) = delete;
     Play& operator=(const Play&) = delete;
+    ~Play() { vexa::toolkit::input::Keyboard::instance = {}; }
 
-    Player player;
-    Level level;
+    Game1 app;
+    Pilot pilot;
+    // Every frame played, in order.
+    std::vector<Frame> frames;
+    // The frames the present rests on, as indices into `frames`.
+    const std::vector<std::size_t>& surviving() const { return _surviving; }
+    // The clock at which the history was last wiped, 0 before: a straight run
+    // cannot reach what lies before it, nor what lies before the game began.
+    double barrier = 0;
+    // A backward frame reached the barrier or went past it: the promise ends.
+    bool pastBarrier = false;
+    // How many frames were played up to the first backward one that wiped the history.
+    std::optional<std::size_t> wipedWhileRewinding;
 
-    // Plays one frame to clock `c` (steps 1-5); false, and nothing done, when
-    // the clock cannot land exactly on `c`. With `levelBackward` the level
-    // sees the frame as the backward one it replays: a section completes only
-    // as the clock runs forwards, so a straight run may not complete one in a
-    // frame that the rewinding run reached backwards.
-    bool frame(double c, bool levelBackward = false) {
+    // A frame that the schedule's speed lands on `c`; false, and nothing
+    // done, when no speed lands there or the straight run could not.
+    bool travel(double c, float delta = 1.0f / 60) {
         const double old = world.now();
-        if (c == old)
+        if (!(c > barrier))
             return false;
-        const auto dt = landingStep(old, c);
-        if (!dt)
+        const auto speed = landingSpeed(old, c, delta);
+        if (!speed)
             return false;
-        // The straight run reaches `c` from the frame before it among the
-        // surviving ones: a clock it cannot land on is no frame of the promise.
         double before = 0;
-        for (double clock : _surviving)
-            if (clock < c)
-                before = clock;
-        if (before != old && (c == before || !landingStep(before, c)))
+        for (std::size_t i : _surviving)
+            if (frames[i].clock < c || (c >= old && frames[i].clock == c))
+                before = frames[i].clock;
+        if (!straightStep(before, c, delta))
             return false;
-        const platform::vec2 at = player.at(c);
-        const bool restore = player.restoreHealth;
-        editEntity(controls.player, [&](WorldEntity& record) {
-            record.force<PositionComponent>().position = at;
-            if (restore) {
-                auto& health = record.force<HealthComponent>();
-                health.hp = health.maxHp;
-                health.remainingInvulnerabilityTime = 0;
-                health.remainingHealTime = 0;
-            }
-        });
-        world.speed = c > old ? 1 : -1;
-        const bool cleaningBefore = world.cleaning();
-        const std::uint64_t wipesBefore = world.wipes();
-        world.update(*dt);
-        if (cleaningBefore && !world.cleaning())
-            wiped = c;
-        if (levelBackward)
-            world.speed = -1;
-        level.update();
-        world.speed = c > old ? 1 : -1;
-        const bool cleanedNow = c < old && world.wipes() != wipesBefore;
-        _collisions.update(c - old);
-
-        double prev = 0;
-        for (double clock : _surviving)
-            if (clock < c)
-                prev = clock;
-        if (player.fires(prev, c)) {
-            controls.cooldown = 0;
-            controls.shoot();
-        }
-        while (!_surviving.empty() && _surviving.back() >= c) {
-            _surviving.pop_back();
-            _survivingBackward.pop_back();
-        }
-        _surviving.push_back(c);
-        _survivingBackward.push_back(c < old || levelBackward);
-        played.push_back(c);
-        if (cleanedNow && !cleanedWhileRewinding)
-            cleanedWhileRewinding = played.size();
+        run(delta, *speed);
         return true;
     }
+    // A frame at speed 0.
+    void stand(float delta = 1.0f / 60) { run(delta, 0.0); }
+    // A frame at the speed the controls left.
+    void step(float delta) { run(delta, std::nullopt); }
 
-    // The clocks the present rests on, ascending, and whether each of those
-    // frames ran backwards.
-    const std::vector<double>& surviving() const { return _surviving; }
-    const std::vector<bool>& survivingBackward() const { return _survivingBackward; }
+    // Holds or lets go of a key, as the controls' update reads it.
+    static void hold(int key, bool down) {
+        auto& keyboard = vexa::toolkit::input::Keyboard::instance;
+        down ? keyboard.keyDown(key) : keyboard.keyUp(key);
+    }
+    // Presses and lets go of a key through the game's event handler. The
+    // speed keys' lines on standard output are left unprinted.
+    void press(int key) {
+        std::ostringstream quiet;
+        auto* out = std::cout.rdbuf(quiet.rdbuf());
+        for (auto type : {vexa::window::WindowEventType::KeyPressed, vexa::window::WindowEventType::KeyReleased}) {
+            vexa::window::WindowEvent event;
+            event.type = static_cast<std::int32_t>(type);
+            event.key() = key;
+            app.onEvent(event);
+        }
+        std::cout.rdbuf(out);
+    }
 
-    // Every frame played, in order.
-    std::vector<double> played;
-    // The clock of the last frame that wiped the history: a straight run
-    // cannot reach what lies before it, so schedules stay after it.
-    double wiped = -std::numeric_limits<double>::infinity();
-    // How many frames were played up to the first backward frame whose level
-    // update asked for a clean-up.
-    std::optional<std::size_t> cleanedWhileRewinding;
+    // Plays a recorded frame forwards as the straight run does: the ship put
+    // back as it stood before it, the clock landed on the frame's, and the
+    // frame's torpedo fired. False when the controls refused the torpedo.
+    bool replay(const Frame& frame, std::pair<float, double> step) {
+        editEntity(controls.player, [&](WorldEntity& record) { record = frame.ship; });
+        world.speed = step.second;
+        app.update(step.first);
+        if (!frame.fired)
+            return true;
+        controls.cooldown = 0;
+        const std::size_t table = world.entities.size();
+        controls.shoot();
+        return madeTorpedo(table);
+    }
 
 private:
-    CollisionSystem _collisions;
-    std::vector<double> _surviving;
-    std::vector<bool> _survivingBackward;
+    // One game frame. A standing frame is idle when the frame before it
+    // ended on the same clock, neither fired a torpedo, the ship stood where
+    // it stood before that one, and the frame made no entity, wiped nothing,
+    // moved no section and asked for no clean-up: with the clock still,
+    // every pair that touches met in the frame before and dealt its damage
+    // once, so an idle frame has nothing to do and the straight run leaves
+    // it out.
+    void run(float delta, std::optional<double> speed) {
+        const Held held = pilot.keys(frames.size());
+        hold(controls.leftKey, held.left);
+        hold(controls.rightKey, held.right);
+        hold(controls.upKey, held.up);
+        hold(controls.downKey, held.down);
+        hold(controls.shootKey, held.fire);
+        Frame frame;
+        frame.from = world.now();
+        frame.delta = delta;
+        editEntity(controls.player, [&](WorldEntity& record) { frame.ship = record; });
+        const std::size_t table = world.entities.size();
+        const std::uint64_t wipes = world.wipes();
+        const bool cleaning = world.cleaning();
+        const std::int32_t section = app.level.index;
+        const double started = sectionStart();
+        if (speed)
+            world.speed = *speed;
+        app.update(delta);
+        frame.clock = world.now();
+        frame.fired = madeTorpedo(table);
+        const bool backward = frame.clock < frame.from;
+        if (backward && !(frame.clock > barrier))
+            pastBarrier = true;
+        if (world.wipes() != wipes) {
+            if (backward && !wipedWhileRewinding)
+                wipedWhileRewinding = frames.size() + 1;
+            barrier = frame.clock;
+        }
+        const auto at = [](const WorldEntity& ship) { return ship.read<PositionComponent>().position; };
+        frame.idle = frame.clock == frame.from && !frames.empty() && frames.back().clock == frame.from &&
+                     !frames.back().fired && !frame.fired && at(frames.back().ship) == at(frame.ship) &&
+                     world.entities.size() == table && world.wipes() == wipes && world.cleaning() == cleaning &&
+                     app.level.index == section && std::bit_cast<std::uint64_t>(sectionStart()) ==
+                                                       std::bit_cast<std::uint64_t>(started);
+        if (backward)
+            while (!_surviving.empty() && frames[_surviving.back()].clock >= frame.clock)
+                _surviving.pop_back();
+        _surviving.push_back(frames.size());
+        frames.push_back(std::move(frame));
+    }
+
+    double sectionStart() const {
+        const Level& level = app.level;
+        return level.index < static_cast<std::int32_t>(level.sections.size())
+                   ? level.sections[static_cast<std::size_t>(level.index)].startTime
+                   : 0;
+    }
+
+    std::vector<std::size_t> _surviving;
 };
 
 // ---------------------------------------------------------------------------
 // Schedules
 
+// A stretch of frames: travelling at the schedule's speed to `stop` in
+// frames of `step` world seconds; standing for `frames` frames; or `frames`
+// frames at the controls' own speed, the rewind key held or not, after
+// pressing the speed keys.
+struct Segment {
+    enum Way { travel, stand, keys } way = travel;
+    double stop = 0;
+    double step = 0;
+    int frames = 0;
+    float delta = 1.0f / 60;  // real seconds a frame
+    bool warp = false;
+    int speedUps = 0, speedDowns = 0;
+
+    static Segment to(double stop, double step, float delta = 1.0f / 60) { return {travel, stop, step, 0, delta}; }
+    static Segment standing(int frames, float delta = 1.0f / 60) { return {stand, 0, 0, frames, delta}; }
+    static Segment controlled(int frames, float delta, bool warp, int speedUps = 0, int speedDowns = 0) {
+        return {keys, 0, 0, frames, delta, warp, speedUps, speedDowns};
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Segment& s) {
+    out << std::setprecision(17);
+    switch (s.way) {
+    case Segment::travel: out << "to " << s.stop << " by " << s.step; break;
+    case Segment::stand: out << s.frames << " standing"; break;
+    case Segment::keys:
+        out << s.frames << " of the controls" << (s.warp ? ", rewind held" : "");
+        if (s.speedUps)
+            out << ", k x" << s.speedUps;
+        if (s.speedDowns)
+            out << ", j x" << s.speedDowns;
+        break;
+    }
+    return out << " (frames of " << std::setprecision(6) << s.delta << " s)";
+}
+
+// Beyond this many entities a run is cut short: no level played for a few
+// seconds makes as many.
+inline constexpr std::size_t tableBound = 20000;
+
+// Plays one segment; false when the table outgrew `tableBound` on the way
+// or a backward frame went past the barrier.
+inline bool playSegment(Play& play, const Segment& segment) {
+    auto fine = [&] { return world.entities.size() <= tableBound && !play.pastBarrier; };
+    Play::hold(controls.warpKey, segment.way == Segment::keys && segment.warp);
+    switch (segment.way) {
+    case Segment::travel: {
+        const double from = world.now();
+        const double distance = std::abs(segment.stop - from);
+        const double direction = segment.stop > from ? 1 : -1;
+        const auto frames = static_cast<long>(std::ceil(distance / segment.step - 1e-9));
+        for (long k = 1; k < frames && fine(); ++k)
+            play.travel(from + direction * static_cast<double>(k) * segment.step, segment.delta);
+        if (fine())
+            play.travel(segment.stop, segment.delta);
+        break;
+    }
+    case Segment::stand:
+        for (int k = 0; k < segment.frames && fine(); ++k)
+            play.stand(segment.delta);
+        break;
+    case Segment::keys:
+        for (int k = 0; k < segment.speedUps; ++k)
+            play.press(controls.speedUpKey);
+        for (int k = 0; k < segment.speedDowns; ++k)
+            play.press(controls.speedDownKey);
+        for (int k = 0; k < segment.frames && fine(); ++k)
+            play.step(segment.delta);
+        break;
+    }
+    return fine();
+}
+
 // `forwardOnly` never rewinds: the straight run must agree with it whatever
 // the game does, which checks that a run depends on nothing but its frames.
-enum class ScheduleKind { backAndForth, longRewinds, manyReversals, forwardOnly };
+// `controls` plays the rewind key, the speed keys and their easing.
+enum class ScheduleKind { backAndForth, longRewinds, manyReversals, forwardOnly, controls };
 
 inline const char* scheduleName(ScheduleKind kind) {
-    static const char* names[] = {"back and forth", "long rewinds", "many reversals", "forward only"};
+    static const char* names[] = {"back and forth", "long rewinds", "many reversals", "forward only", "controls"};
     return names[static_cast<int>(kind)];
 }
 
-// A stretch of frames of one direction and step, the last landing on `stop`.
-struct Segment {
-    double stop;
-    double step;
-};
-
 // Seeded segments, chosen as the run goes: some stops land on record starts
-// of the world's history or on clocks an earlier frame rested on.
+// of the world's history or on clocks an earlier frame rested on, and some
+// stretches stand.
 class RandomSchedule {
 public:
     // `segments` 0: as many as the kind plays.
@@ -539,24 +756,32 @@ public:
         _segments = segments > 0 ? segments
                     : kind == ScheduleKind::backAndForth ? 8
                     : kind == ScheduleKind::manyReversals ? 30
+                    : kind == ScheduleKind::controls ? 10
                                                           : 5;
     }
-
-    static constexpr double maxClock = 14;
 
     std::optional<Segment> next(const Play& play) {
         if (_done >= _segments)
             return std::nullopt;
+        const float delta = pickDelta();
+        if (_kind == ScheduleKind::controls)
+            return controlled(delta);
+        if (_done > 0 && !_stood && _random.chance(0.15)) {
+            _stood = true;
+            return Segment::standing(1 + _random.below(8), delta);
+        }
+        _stood = false;
         const double now = world.now();
         const bool forward = _done++ % 2 == 0 || now <= 0.02 || _kind == ScheduleKind::forwardOnly;
+        const double maxClock = _kind == ScheduleKind::longRewinds ? 40 : 14;
         double reach = 0;
         switch (_kind) {
         case ScheduleKind::backAndForth: reach = forward ? _random.uniform(0.3, 2.5) : _random.uniform(0.1, 1.5); break;
-        case ScheduleKind::longRewinds: reach = forward ? _random.uniform(2, 6) : now - _random.uniform(0.02, 0.3 * now); break;
+        case ScheduleKind::longRewinds: reach = forward ? _random.uniform(2, 12) : now - _random.uniform(0.02, 0.3 * now); break;
         case ScheduleKind::manyReversals: reach = forward ? _random.uniform(0.02, 0.4) : _random.uniform(0.01, 0.3); break;
-        case ScheduleKind::forwardOnly: reach = _random.uniform(0.3, 3); break;
+        default: reach = _random.uniform(0.3, 3); break;
         }
-        double lo = forward ? now : std::max({now - reach, 0.0, play.wiped + 0.001});
+        double lo = forward ? now : std::max({now - reach, play.barrier + 0.001});
         double hi = forward ? std::min(now + reach, maxClock) : now;
         if (!(hi > lo))
             return std::nullopt;
@@ -565,32 +790,59 @@ public:
         std::vector<double> candidates;
         if (roll < 0.3) {
             for (const auto& record : world.events())
-                if (record.start > lo && record.start < hi && record.start > 0 && record.start != now)
+                if (record.start > lo && record.start < hi && record.start != now)
                     candidates.push_back(record.start);
         } else if (roll < 0.5) {
-            for (double clock : play.played)
-                if (clock > lo && clock < hi && clock != now)
-                    candidates.push_back(clock);
+            for (const Frame& frame : play.frames)
+                if (frame.clock > lo && frame.clock < hi && frame.clock != now)
+                    candidates.push_back(frame.clock);
         }
         if (!candidates.empty())
             stop = _random.pick(candidates);
         else if (_random.chance(0.5))
             stop = _random.uniform(lo, hi);
-        if (!(stop > 0) || !(stop > play.wiped) || stop == now)
+        if (!(stop > play.barrier) || stop == now)
             return std::nullopt;
+        // World seconds a frame: speeds from about 0.25 to 6, either way.
         static const std::vector<double> steps = {1.0 / 60, 1.0 / 64, 1.0 / 30};
         const double step = _random.chance(0.25) ? _random.uniform(0.004, 0.1) : _random.pick(steps);
-        return Segment{stop, step};
+        return Segment::to(stop, step, delta);
     }
 
 private:
+    float pickDelta() {
+        static const std::vector<float> deltas = {1.0f / 60, 1.0f / 120, 1.0f / 30};
+        return _random.chance(0.2) ? static_cast<float>(_random.uniform(0.005, 0.05)) : _random.pick(deltas);
+    }
+
+    // The rewind key held for up to two and a half seconds, or let go; the
+    // resting speed between 0 and 2, and at 0 now and then held long enough
+    // for the clock to stop.
+    Segment controlled(float delta) {
+        ++_done;
+        int ups = 0, downs = 0;
+        if (_random.chance(0.3)) {
+            const int presses = 1 + _random.below(4);
+            const bool up = _normalQuarters == 0 || (_normalQuarters < 8 && _random.chance(0.5));
+            (up ? ups : downs) = std::min(presses, up ? 8 - _normalQuarters : _normalQuarters);
+            _normalQuarters += ups - downs;
+        }
+        const bool warp = _random.chance(0.4);
+        const double seconds = warp ? _random.uniform(0.2, 2.5)
+                               : _normalQuarters == 0 && _random.chance(0.5) ? _random.uniform(8, 10)
+                                                                            : _random.uniform(0.3, 3);
+        return Segment::controlled(std::max(1, static_cast<int>(seconds / delta)), delta, warp, ups, downs);
+    }
+
     Random _random;
     ScheduleKind _kind;
     int _segments = 0;
     int _done = 0;
+    bool _stood = false;
+    int _normalQuarters = 4;  // the resting speed in quarters, as the speed keys move it
 };
 
-// Stretches of seconds (negative: backwards) played in equal frames.
+// Stretches of seconds (negative: backwards; 0: standing) played in equal frames.
 class FixedSchedule {
 public:
     struct Stretch {
@@ -603,8 +855,10 @@ public:
         while (_next < _stretches.size()) {
             const Stretch& stretch = _stretches[_next++];
             const double stop = world.now() + stretch.seconds;
-            if (stretch.seconds != 0 && stretch.frames > 0 && stop > 0 && stop > play.wiped)
-                return Segment{world.now() + stretch.seconds, std::abs(stretch.seconds) / stretch.frames};
+            if (stretch.frames > 0 && stretch.seconds == 0)
+                return Segment::standing(stretch.frames);
+            if (stretch.seconds != 0 && stretch.frames > 0 && stop > play.barrier)
+                return Segment::to(stop, std::abs(stretch.seconds) / stretch.frames);
         }
         return std::nullopt;
     }
@@ -614,45 +868,44 @@ private:
     std::size_t _next = 0;
 };
 
-// Beyond this many entities a run is cut short: no level played for a few
-// seconds makes as many.
-inline constexpr std::size_t tableBound = 20000;
-
-// Plays frames of `step` from the present towards `stop`, the last one on it;
-// false when the table outgrew `tableBound` on the way.
-inline bool playSegment(Play& play, Segment segment) {
-    const double from = world.now();
-    const double distance = std::abs(segment.stop - from);
-    const double direction = segment.stop > from ? 1 : -1;
-    const auto frames = static_cast<long>(std::ceil(distance / segment.step - 1e-9));
-    for (long k = 1; k < frames; ++k) {
-        play.frame(from + direction * static_cast<double>(k) * segment.step);
-        if (world.entities.size() > tableBound)
-            return false;
+// Segments played as they are given.
+class Segments {
+public:
+    explicit Segments(std::vector<Segment> segments) : _segments(std::move(segments)) {}
+    std::optional<Segment> next(const Play&) {
+        if (_next >= _segments.size())
+            return std::nullopt;
+        return _segments[_next++];
     }
-    play.frame(segment.stop);
-    return world.entities.size() <= tableBound;
-}
+
+private:
+    std::vector<Segment> _segments;
+    std::size_t _next = 0;
+};
 
 // The frames of a run as stretches of one step: "0 -> 2 by 0.0166667, ...".
-inline std::string describeFrames(const std::vector<double>& clocks) {
+inline std::string describeFrames(const std::vector<Frame>& frames, std::size_t count) {
     std::ostringstream out;
     out << std::setprecision(17);
-    double from = 0;
     std::size_t i = 0;
-    while (i < clocks.size()) {
-        const double step = clocks[i] - from;
+    while (i < count) {
+        const double from = frames[i].from;
+        const double step = frames[i].clock - from;
         std::size_t j = i;
-        while (j + 1 < clocks.size() && std::abs((clocks[j + 1] - clocks[j]) - step) < 1e-9)
+        while (j + 1 < count && std::abs((frames[j + 1].clock - frames[j].clock) - step) < 1e-9 &&
+               frames[j + 1].from == frames[j].clock)
             ++j;
-        out << (i ? ", " : "") << from << " -> " << clocks[j];
+        out << (i ? ", " : "") << from << " -> " << frames[j].clock;
         if (j > i)
             out << " by " << std::abs(step);
         out << " (" << (j - i + 1) << (j == i ? " frame)" : " frames)");
-        from = clocks[j];
         i = j + 1;
     }
-    return out.str();
+    // A run under the controls changes its step every frame: its head tells enough.
+    std::string text = out.str();
+    if (text.size() > 4000)
+        text = text.substr(0, 4000) + " ...";
+    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -663,28 +916,47 @@ struct Divergence {
     std::string report;
 };
 
-// The straight forward run over `frames` on a fresh state, with snapshots
-// after the frames whose counts are in `at`.
-inline std::map<std::size_t, Snapshot> straightRun(const Game& game, const Player& player,
-                                                   const std::vector<double>& frames,
-                                                   const std::vector<bool>&,
-                                                   const std::vector<std::size_t>& at) {
-    std::map<std::size_t, Snapshot> shots;
-    Play straight(game, player);
+// What the straight run over some surviving frames gave.
+struct StraightRun {
+    std::map<std::size_t, Snapshot> shots;  // after so many surviving frames
+    // How many surviving frames were played when the controls refused a
+    // torpedo, and when a frame could not be landed on (the run ends there).
+    std::optional<std::size_t> refusedAt, lostAt;
+};
+
+// The straight forward run over `surviving` frames on a fresh state, with
+// snapshots after the frame counts in `at` (ascending).
+inline StraightRun straightRun(const Game& game, const std::vector<Frame>& frames,
+                               const std::vector<std::size_t>& surviving, const std::vector<std::size_t>& at) {
+    StraightRun run;
+    Play straight(game, Pilot{});
     std::size_t played = 0;
     for (std::size_t n : at) {
-        for (; played < n; ++played)
-            straight.frame(frames[played]);
-        shots[n] = snapshot(straight.level);
+        for (; played < n && !run.lostAt; ++played) {
+            const Frame& frame = frames[surviving[played]];
+            if (frame.idle)
+                continue;
+            const auto step = straightStep(world.now(), frame.clock, frame.delta);
+            if (!step) {
+                run.lostAt = played + 1;
+                break;
+            }
+            if (!straight.replay(frame, *step) && !run.refusedAt)
+                run.refusedAt = played + 1;
+        }
+        if (run.lostAt)
+            break;
+        run.shots[n] = snapshot(straight.app.level);
     }
-    return shots;
+    return run;
 }
 
 inline std::string describeSnapshots(const Snapshot& got, const Snapshot& want) {
     std::ostringstream out;
     out << std::setprecision(17) << "at clock " << got.clock << ": section " << got.section << " (straight run "
-        << want.section << "), cleaning " << got.cleaning << " (straight run " << want.cleaning << "), table "
-        << got.table << " (straight run " << want.table << ")\n";
+        << want.section << "), cleaning " << got.cleaning << " (straight run " << want.cleaning << "), ship hp "
+        << got.shipHp << " (straight run " << want.shipHp << "), table " << got.table << " (straight run "
+        << want.table << ")\n";
     std::vector<LiveEntity> onlyGot, onlyWant;
     std::set_difference(got.live.begin(), got.live.end(), want.live.begin(), want.live.end(), std::back_inserter(onlyGot));
     std::set_difference(want.live.begin(), want.live.end(), got.live.begin(), got.live.end(), std::back_inserter(onlyWant));
@@ -700,46 +972,48 @@ inline std::string describeSnapshots(const Snapshot& got, const Snapshot& want) 
 // A finished rewinding run: a snapshot and the surviving frames at each stop.
 struct Stops {
     std::vector<Snapshot> shots;
-    std::vector<std::vector<double>> surviving;
-    std::vector<std::vector<bool>> backward;
+    std::vector<std::vector<std::size_t>> surviving;
     std::vector<std::size_t> playedAt;  // frames played by each stop
+    std::vector<std::string> segments;  // what was played up to each stop
 };
 
-inline void markStop(Play& play, Stops& stops) {
-    stops.shots.push_back(snapshot(play.level));
+inline void markStop(Play& play, Stops& stops, const std::string& segment = "") {
+    stops.shots.push_back(snapshot(play.app.level));
     stops.surviving.push_back(play.surviving());
-    stops.backward.push_back(play.survivingBackward());
-    stops.playedAt.push_back(play.played.size());
+    stops.playedAt.push_back(play.frames.size());
+    stops.segments.push_back(segment);
 }
 
 // Compares every stop of a finished rewinding run with the straight run to
 // it; the first divergence in schedule order, if any. One straight run
-// answers every stop whose surviving frames are a prefix of its own.
-inline std::optional<Divergence> compareStops(const Game& game, const Player& straightPlayer,
-                                              const Stops& stops, const std::vector<double>& played,
-                                              std::optional<std::size_t> cleanedWhileRewinding) {
+// answers every stop whose surviving frames are a prefix of its own. `lost`
+// tells whether some stop could not be compared.
+inline std::optional<Divergence> compareStops(const Game& game, const Stops& stops, const std::vector<Frame>& frames,
+                                              std::optional<std::size_t> wipedWhileRewinding, bool* lost = nullptr) {
     const std::size_t n = stops.shots.size();
     std::vector<std::optional<Snapshot>> want(n);
+    std::vector<bool> refused(n), unplayable(n);
     auto prefixOf = [&](std::size_t a, std::size_t b) {
         const auto& x = stops.surviving[a];
         const auto& y = stops.surviving[b];
-        return x.size() <= y.size() && std::equal(x.begin(), x.end(), y.begin()) &&
-               std::equal(stops.backward[a].begin(), stops.backward[a].end(), stops.backward[b].begin());
+        return x.size() <= y.size() && std::equal(x.begin(), x.end(), y.begin());
     };
-    auto report = [&](std::vector<Kind> kinds, std::size_t framesSoFar, const std::string& what) {
+    auto report = [&](std::vector<Kind> kinds, std::size_t framesSoFar, std::size_t stopsSoFar, const std::string& what) {
         std::ostringstream out;
-        out << "rewind promise broken: " << what << "\n--- script\n" << game.text << "--- frames played\n"
-            << describeFrames({played.begin(), played.begin() + static_cast<std::ptrdiff_t>(framesSoFar)}) << "\n";
+        out << "rewind promise broken: " << what << "\n--- game\n" << game.text << "--- schedule\n";
+        for (std::size_t m = 0; m < stopsSoFar; ++m)
+            out << stops.segments[m] << "\n";
+        out << "--- frames played\n" << describeFrames(frames, framesSoFar) << "\n";
         return Divergence{std::move(kinds), out.str()};
     };
     for (std::size_t j = 0; j < n; ++j) {
-        if (cleanedWhileRewinding && stops.playedAt[j] >= *cleanedWhileRewinding) {
+        if (wipedWhileRewinding && stops.playedAt[j] >= *wipedWhileRewinding) {
             std::ostringstream what;
-            what << std::setprecision(17) << "a clean-up started during the backward frame to "
-                 << played[*cleanedWhileRewinding - 1];
-            return report({Kind::cleaningWhileRewinding}, *cleanedWhileRewinding, what.str());
+            what << std::setprecision(17) << "the history was wiped during the backward frame to "
+                 << frames[*wipedWhileRewinding - 1].clock;
+            return report({Kind::wipeWhileRewinding}, *wipedWhileRewinding, j + 1, what.str());
         }
-        if (!want[j]) {
+        if (!want[j] && !unplayable[j]) {
             std::size_t k = j;
             for (std::size_t m = j + 1; m < n; ++m)
                 if (prefixOf(j, m))
@@ -750,72 +1024,95 @@ inline std::optional<Divergence> compareStops(const Game& game, const Player& st
                     at.push_back(stops.surviving[m].size());
             std::sort(at.begin(), at.end());
             at.erase(std::unique(at.begin(), at.end()), at.end());
-            const auto shots = straightRun(game, straightPlayer, stops.surviving[k], stops.backward[k], at);
-            for (std::size_t m = j; m < n; ++m)
-                if (!want[m] && prefixOf(m, k))
-                    want[m] = shots.at(stops.surviving[m].size());
+            const StraightRun run = straightRun(game, frames, stops.surviving[k], at);
+            for (std::size_t m = j; m < n; ++m) {
+                if (want[m] || !prefixOf(m, k))
+                    continue;
+                const std::size_t size = stops.surviving[m].size();
+                if (run.lostAt && *run.lostAt <= size) {
+                    unplayable[m] = true;
+                    continue;
+                }
+                want[m] = run.shots.at(size);
+                refused[m] = run.refusedAt && *run.refusedAt <= size;
+            }
+        }
+        if (unplayable[j]) {
+            if (lost)
+                *lost = true;
+            continue;
         }
         std::vector<Kind> kinds = differences(stops.shots[j], *want[j]);
+        if (refused[j])
+            kinds.push_back(Kind::torpedoRefused);
         if (!kinds.empty()) {
             std::string what;
             for (Kind kind : kinds)
                 what += std::string(what.empty() ? "" : ", ") + kindName(kind);
-            return report(std::move(kinds), stops.playedAt[j], what + "\n" + describeSnapshots(stops.shots[j], *want[j]));
+            return report(std::move(kinds), stops.playedAt[j], j + 1,
+                          what + "\n" + describeSnapshots(stops.shots[j], *want[j]));
         }
     }
     return std::nullopt;
 }
 
-// The outcome of one script under one schedule.
+// The outcome of one game under one schedule.
 struct Outcome {
     std::optional<Divergence> divergence;
     std::size_t frames = 0;
     bool tooBig = false;  // the table outgrew the bound: the run was cut short
+    bool lost = false;    // some stop the straight run could not land on
     std::size_t table = 0;  // entities in the rewinding run's table at its end
 };
 
 // Plays `game` under `schedule` (anything with `next(const Play&)` giving
-// segments) with `player`, then checks every stop.
+// segments) with `pilot`, then checks every stop. A backward frame past the
+// barrier ends the run where the promise ends.
 template <class Schedule>
-Outcome checkSchedule(const Game& game, const Player& player, Schedule schedule) {
+Outcome checkSchedule(const Game& game, const Pilot& pilot, Schedule schedule) {
     Outcome outcome;
     Stops stops;
-    std::vector<double> played;
-    std::optional<std::size_t> cleaned;
+    std::vector<Frame> frames;
+    std::optional<std::size_t> wiped;
     {
-        Play play(game, player);
+        Play play(game, pilot);
         while (const auto segment = schedule.next(play)) {
+            std::ostringstream told;
+            told << *segment;
             if (!playSegment(play, *segment)) {
-                outcome.tooBig = true;
+                outcome.tooBig = !play.pastBarrier;
                 break;
             }
-            markStop(play, stops);
+            markStop(play, stops, told.str());
         }
-        played = play.played;
-        cleaned = play.cleanedWhileRewinding;
+        frames = std::move(play.frames);
+        wiped = play.wipedWhileRewinding;
         outcome.table = world.entities.size();
     }
-    outcome.frames = played.size();
+    outcome.frames = frames.size();
     if (!outcome.tooBig)
-        outcome.divergence = compareStops(game, player, stops, played, cleaned);
+        outcome.divergence = compareStops(game, stops, frames, wiped, &outcome.lost);
     return outcome;
 }
 
-// Counts of divergences by kind over many scripts and schedules.
+// Counts of divergences by kind over many games and schedules.
 struct Tally {
-    std::size_t scripts = 0, schedules = 0, diverged = 0, tooBig = 0, frames = 0, largestTable = 0;
+    std::size_t scripts = 0, schedules = 0, diverged = 0, tooBig = 0, lost = 0, frames = 0, largestTable = 0;
     std::size_t byKind[static_cast<int>(Kind::count)] = {};
+    std::map<std::string, std::size_t> bySchedule;
     // The shortest report of each kind.
     std::map<Kind, std::string> shortest;
 
-    void add(const Outcome& outcome) {
+    void add(const Outcome& outcome, const std::string& schedule = "") {
         ++schedules;
         frames += outcome.frames;
         tooBig += outcome.tooBig ? 1 : 0;
+        lost += outcome.lost ? 1 : 0;
         largestTable = std::max(largestTable, outcome.table);
         if (!outcome.divergence)
             return;
         ++diverged;
+        ++bySchedule[schedule];
         for (Kind kind : outcome.divergence->kinds) {
             ++byKind[static_cast<int>(kind)];
             auto& best = shortest[kind];
@@ -827,22 +1124,30 @@ struct Tally {
     std::string summary() const {
         std::ostringstream out;
         out << scripts << " scripts, " << schedules << " schedules, " << frames << " frames: " << diverged
-            << " diverged, " << tooBig << " cut short, largest table " << largestTable << "\n";
+            << " diverged, " << tooBig << " cut short, " << lost << " with a stop the straight run missed, largest table "
+            << largestTable << "\n";
         for (int k = 0; k < static_cast<int>(Kind::count); ++k)
             out << "  " << kindName(static_cast<Kind>(k)) << ": " << byKind[k] << "\n";
+        for (const auto& [name, count] : bySchedule)
+            out << "  diverged under " << name << ": " << count << "\n";
         return out.str();
     }
 };
+
+// The kinds of schedule each random script is played under.
+inline constexpr ScheduleKind rewindingKinds[] = {ScheduleKind::backAndForth, ScheduleKind::longRewinds,
+                                                  ScheduleKind::manyReversals, ScheduleKind::controls};
 
 // Each script of seeds [first, first + scripts) under one schedule of each kind.
 inline Tally tallyScripts(std::uint64_t first, std::size_t scripts) {
     Tally tally;
     for (std::uint64_t seed = first; seed < first + scripts; ++seed) {
         const RandomScript script(seed);
-        const Player player = Player::lissajous(seed);
+        const Pilot pilot = Pilot::sweeping(seed);
         ++tally.scripts;
-        for (ScheduleKind kind : {ScheduleKind::backAndForth, ScheduleKind::longRewinds, ScheduleKind::manyReversals})
-            tally.add(checkSchedule(script.text(), player, RandomSchedule(seed * 3 + static_cast<int>(kind), kind)));
+        for (ScheduleKind kind : rewindingKinds)
+            tally.add(checkSchedule(script.text(), pilot, RandomSchedule(seed * 5 + static_cast<int>(kind), kind)),
+                      scheduleName(kind));
     }
     return tally;
 }
