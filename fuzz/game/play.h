@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace fuzzplay {
 
@@ -33,17 +32,6 @@ inline std::uint64_t seedOf(std::string_view bytes) {
     return hash;
 }
 
-// A section that a backward frame should complete and does not shows as
-// these kinds alone; the game does not mend that yet, so the targets pass it
-// by, and this goes once it does.
-inline bool awaitingMend(const std::vector<game::testsupport::rewind::Kind>& kinds) {
-    using game::testsupport::rewind::Kind;
-    for (Kind kind : kinds)
-        if (kind != Kind::section && kind != Kind::cleaning && kind != Kind::torpedoRefused)
-            return false;
-    return true;
-}
-
 // Plays `game` under each schedule; with `compare` false (an input the promise
 // says nothing about) only what a crash or a sanitizer finds counts.
 inline void checkRewinds(const Game& game, std::uint64_t seed, bool compare) {
@@ -58,7 +46,7 @@ inline void checkRewinds(const Game& game, std::uint64_t seed, bool compare) {
             return;
         }
         const Outcome outcome = checkSchedule(game, pilot, schedule);
-        if (outcome.divergence && !awaitingMend(outcome.divergence->kinds)) {
+        if (outcome.divergence) {
             std::fputs(outcome.divergence->report.c_str(), stderr);
             std::fflush(stderr);
             __builtin_trap();
