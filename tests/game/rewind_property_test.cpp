@@ -258,11 +258,12 @@ TEST(RewindPromise, HoldsInTheSmallGamesFoundByTheProperty) {
 }
 
 // ---------------------------------------------------------------------------
-// Games that the straight run shows broken until the game mends them.
+// Games where a frame whose clock lands back on, or stands at, a clock must
+// do what the frame at that clock does: complete a section, deal a hit once.
 
 // A section whose wait ends exactly where a backward frame lands: that frame
 // stands for the frame at the wait's end, which completes the section.
-TEST(RewindPromiseAwaitingMends, DISABLED_ABackwardFrameToTheEndOfASectionCompletesIt) {
+TEST(RewindPromiseAtOneClock, ABackwardFrameToTheEndOfASectionCompletesIt) {
     const std::string script = "generator s from res/entities/saucer.json\n"
                                "push section\nwait 0s 1005ms\npush section\nspawn 0s s\n";
     std::vector<Segment> onTheClock;
@@ -295,7 +296,7 @@ const std::string aStillShot = "generator s from res/entities/saucer.json\n"
 
 // While the clock stands a touching pair deals its damage once: the ship is
 // put on a still shot and the clock stands for three frames.
-TEST(RewindPromiseAwaitingMends, DISABLED_TheShipOnAShotIsHitOnceWhileTheClockStands) {
+TEST(RewindPromiseAtOneClock, TheShipOnAShotIsHitOnceWhileTheClockStands) {
     Stops stops;
     std::vector<Frame> frames;
     {
@@ -314,7 +315,7 @@ TEST(RewindPromiseAwaitingMends, DISABLED_TheShipOnAShotIsHitOnceWhileTheClockSt
 // The same with the real controls: four presses of the speed-down key let the
 // clock run down until it no longer moves; the ship then walks onto the shot
 // and stays there.
-TEST(RewindPromiseAwaitingMends, DISABLED_TheShipOnAShotOnceTheSpeedKeysStoppedTheClock) {
+TEST(RewindPromiseAtOneClock, TheShipOnAShotOnceTheSpeedKeysStoppedTheClock) {
     constexpr std::size_t walkFrom = 700, walkFrames = 18;
     Pilot walker = Pilot::still({300, 150});
     walker.keys = [](std::size_t n) {
@@ -332,7 +333,7 @@ TEST(RewindPromiseAwaitingMends, DISABLED_TheShipOnAShotOnceTheSpeedKeysStoppedT
 
 // Held on a shot, the ship is hit no more often while the clock runs back at
 // speed 2 than while it runs forwards at speed 2.
-TEST(RewindPromiseAwaitingMends, DISABLED_HitsComeNoMoreOftenWhileTheClockRunsBack) {
+TEST(RewindPromiseAtOneClock, HitsComeNoMoreOftenWhileTheClockRunsBack) {
     auto hitFrames = [](double direction) {
         Play play(stillShots, away);
         playSegment(play, Segment::to(5, frame));

@@ -309,6 +309,11 @@ struct Snapshot {
     std::int32_t section = 0;
     bool cleaning = false;
     std::int32_t shipHp = 0;
+    // Whether the ship's hit points are to be compared: not after a frame
+    // that ran back (idle standing frames after it aside), where the ship, whose hits are not rewound, is still
+    // shielded by hits of the frames that frame replaced, which the straight
+    // run never played.
+    bool shipHpCounts = true;
     std::size_t table = 0;
 };
 
@@ -356,7 +361,8 @@ enum class Kind {
     alpha,              // the same sprite at the same place, another colour
     section,            // the level's section index
     cleaning,           // the runs disagree on a pending clean-up
-    shipHp,             // the ship's hit points after the same frame with the same ones before it
+    shipHp,             // the ship's hit points after the same frame with the same ones before it (not
+                        // after a backward frame)
     torpedoRefused,     // the straight run's controls refuse a torpedo the rewinding run fired
     wipeWhileRewinding, // a backward frame wiped the history
     count
@@ -408,7 +414,7 @@ inline std::vector<Kind> differences(const Snapshot& got, const Snapshot& want) 
         kinds.push_back(Kind::section);
     if (got.cleaning != want.cleaning)
         kinds.push_back(Kind::cleaning);
-    if (got.shipHp != want.shipHp)
+    if (got.shipHpCounts && got.shipHp != want.shipHp)
         kinds.push_back(Kind::shipHp);
     return kinds;
 }
@@ -979,6 +985,10 @@ struct Stops {
 
 inline void markStop(Play& play, Stops& stops, const std::string& segment = "") {
     stops.shots.push_back(snapshot(play.app.level));
+    // The straight run leaves idle standing frames out: what counts is the
+    // last frame it plays.
+    auto last = std::find_if(play.frames.rbegin(), play.frames.rend(), [](const Frame& f) { return !f.idle; });
+    stops.shots.back().shipHpCounts = last == play.frames.rend() || !(last->clock < last->from);
     stops.surviving.push_back(play.surviving());
     stops.playedAt.push_back(play.frames.size());
     stops.segments.push_back(segment);

@@ -20,15 +20,16 @@ void countDown(double& timer, double by) {
 // been taken back with the frame that put it.
 std::uint64_t currentStand = 0;
 double standClock = std::numeric_limits<double>::quiet_NaN();
-// Whether the current pass belongs to a frame whose clock ran forwards.
-bool forwardPass = false;
+// Whether the current pass belongs to a frame whose clock ran back.
+bool backwardPass = false;
 
 void beginPass(double deltaWorld) {
+    backwardPass = false;
     if (!(world.now() == standClock)) {
         ++currentStand;
         standClock = world.now();
+        backwardPass = deltaWorld < 0;
     }
-    forwardPass = deltaWorld > 0;
 }
 
 // Whether `health` is invulnerable for contact damage; a NaN timer counts as
@@ -47,14 +48,14 @@ bool invulnerable(const HealthComponent& health) {
 }
 
 // Whether `health`, which takes its hits at once, is spared by the other
-// side's timer. A frame whose clock stands or runs back replaces the hits of
-// the frames it goes back over, and with them what history says of the other
-// side's invulnerability; what those hits took at once stays taken. So there
-// the direct timer, set by every hit and run down by the absolute world time,
+// side's timer. A frame whose clock runs back replaces the hits of the frames
+// it goes back over, and with them what history says of the other side's
+// invulnerability; what those hits took at once stays taken. So there the
+// direct timer, set by every hit and run down by the absolute world time,
 // also shields it, and running back through a shot hits no more often than
 // running forwards.
 bool sparedAtOnce(const HealthComponent& health, const HealthComponent& other) {
-    return !forwardPass && !health.onDamage && other.hitsAreHistory && !(other.remainingInvulnerabilityTime <= 0);
+    return backwardPass && !health.onDamage && other.hitsAreHistory && !(other.remainingInvulnerabilityTime <= 0);
 }
 
 void collide(WorldEntity& self, WorldEntity& other, vec2 center, bool second) {

@@ -9,7 +9,7 @@
 // whether it is invulnerable follows the clock from its latest hit that
 // stands instead, so that running the clock back gives it back with the hit;
 // its timer then only shields what takes hits at once (the player's ship) in
-// frames whose clock stands or runs back.
+// frames whose clock runs back.
 
 #include <cstdint>
 #include <vector>
