@@ -80,6 +80,7 @@ struct ShotCycles {
             std::size_t next;
         };
         std::unordered_map<const GenericEntityBuilder*, Walk> walks;
+        walks.reserve(linked.size());
         // Held through the walk: what the walk has seen lives on until it ends.
         std::vector<std::shared_ptr<GenericEntityBuilder>> starts;
         std::vector<std::shared_ptr<GenericEntityBuilder>> found;

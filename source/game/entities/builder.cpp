@@ -222,10 +222,10 @@ const crunch::Crunch::Image* findAtlasImage(std::string_view name) {
     return nullptr;
 }
 
-// A child that this builder's list held last would die inside this
-// destructor and its own children inside its destructor, one frame per link.
-// Its list is taken over instead before it dies, emptied into ours; a child
-// that others hold keeps its list, untouched.
+// A child whose last holder is this list would die inside this destructor,
+// and its own children inside its destructor, one stack frame per link. So
+// its list is taken over before it dies, and it dies with an empty one; a
+// child that others still hold keeps its list.
 GenericEntityBuilder::~GenericEntityBuilder() {
     std::vector<std::shared_ptr<GenericEntityBuilder>> pending = std::move(bullets);
     while (!pending.empty()) {
