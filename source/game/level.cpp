@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace game {
@@ -57,33 +56,58 @@ void notFound(std::int32_t lineNo, std::string_view name) {
     std::cerr << "Error in line " << lineNo << ": Could not find generator '" << name << "'\n";
 }
 
-// Whether `target` is `from` or one of the builders that `from`'s shots fire,
-// at any depth. Children may be shared and the graph may hold cycles, so each
-// builder is walked once.
-bool reaches(const GenericEntityBuilder* from, const GenericEntityBuilder* target) {
-    std::unordered_set<const GenericEntityBuilder*> seen;
-    std::vector<const GenericEntityBuilder*> pending{from};
-    while (!pending.empty()) {
-        const GenericEntityBuilder* builder = pending.back();
-        pending.pop_back();
-        if (builder == target)
-            return true;
-        if (!seen.insert(builder).second)
-            continue;
-        for (const auto& child : builder->bullets)
-            pending.push_back(child.get());
-    }
-    return false;
-}
-
-// The builders whose child list closed a cycle of shots. Every cycle has one
-// (the list that got its last link), so emptying these lists frees them all.
+// The builders that bullets statements gave children. Builders that fire
+// themselves, at some depth, hold themselves through their child lists; once
+// the level is gone no event is left to fire them, and the lists that close
+// those cycles are emptied. The cycles are looked for then, in one walk over
+// every link, and not as each link comes: a walk per link would take time
+// quadratic in the links of a chain given last link first.
 struct ShotCycles {
-    std::vector<std::shared_ptr<GenericEntityBuilder>> closers;
+    std::vector<std::weak_ptr<GenericEntityBuilder>> linked;
 
     ~ShotCycles() {
-        for (const auto& builder : closers)
+        for (const auto& builder : closers())
             builder->bullets.clear();
+    }
+
+    // The builders with a link back to one whose depth-first walk is still
+    // open: every cycle has one, so emptying their lists frees them all.
+    // Children may be shared, so each builder is walked once.
+    std::vector<std::shared_ptr<GenericEntityBuilder>> closers() const {
+        enum class Walk { open, done };
+        struct Step {
+            GenericEntityBuilder* builder;
+            std::size_t next;
+        };
+        std::unordered_map<const GenericEntityBuilder*, Walk> walks;
+        walks.reserve(linked.size());
+        // Held through the walk: what the walk has seen lives on until it ends.
+        std::vector<std::shared_ptr<GenericEntityBuilder>> starts;
+        std::vector<std::shared_ptr<GenericEntityBuilder>> found;
+        std::vector<Step> path;
+        for (const auto& held : linked) {
+            std::shared_ptr<GenericEntityBuilder> start = held.lock();
+            if (!start || !walks.emplace(start.get(), Walk::open).second)
+                continue;
+            path.push_back({start.get(), 0});
+            starts.push_back(std::move(start));
+            while (!path.empty()) {
+                Step& step = path.back();
+                if (step.next == step.builder->bullets.size()) {
+                    walks[step.builder] = Walk::done;
+                    path.pop_back();
+                    continue;
+                }
+                GenericEntityBuilder* parent = step.builder;
+                GenericEntityBuilder* child = parent->bullets[step.next++].get();
+                auto [walk, fresh] = walks.emplace(child, Walk::open);
+                if (fresh)
+                    path.push_back({child, 0});
+                else if (walk->second == Walk::open)
+                    found.push_back(parent->shared_from_this());
+            }
+        }
+        return found;
     }
 };
 
@@ -202,11 +226,9 @@ private:
         std::shared_ptr<GenericEntityBuilder> gen = find(child);
         if (!gen)
             return notFound(_lineNo, child);
-        if (reaches(gen.get(), dst.get())) {
-            if (!_cycles)
-                level.shotCycles = _cycles = std::make_shared<ShotCycles>();
-            _cycles->closers.push_back(dst);
-        }
+        if (!_cycles)
+            level.shotCycles = _cycles = std::make_shared<ShotCycles>();
+        _cycles->linked.push_back(dst);
         dst->bullets.push_back(gen);
     }
 

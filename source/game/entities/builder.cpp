@@ -222,6 +222,23 @@ const crunch::Crunch::Image* findAtlasImage(std::string_view name) {
     return nullptr;
 }
 
+// A child whose last holder is this list would die inside this destructor,
+// and its own children inside its destructor, one stack frame per link. So
+// its list is taken over before it dies, and it dies with an empty one; a
+// child that others still hold keeps its list.
+GenericEntityBuilder::~GenericEntityBuilder() {
+    std::vector<std::shared_ptr<GenericEntityBuilder>> pending = std::move(bullets);
+    while (!pending.empty()) {
+        std::shared_ptr<GenericEntityBuilder> child = std::move(pending.back());
+        pending.pop_back();
+        if (child.use_count() == 1) {
+            for (auto& grandchild : child->bullets)
+                pending.push_back(std::move(grandchild));
+            child->bullets.clear();
+        }
+    }
+}
+
 bool GenericEntityBuilder::setJson(const std::string& property, const Json& json) {
     if (property == "hp" || property == "max_hp")
         return readNumeric(property, json, maxHp);

@@ -57,7 +57,9 @@ public:
     std::vector<CollisionComponent::Circle> circles;
     std::vector<std::shared_ptr<GenericEntityBuilder>> bullets;
 
-    virtual ~GenericEntityBuilder() = default;
+    // Lets go of the child lists without nesting a call per link, so that a
+    // chain of any length dies on the stack's first frames.
+    virtual ~GenericEntityBuilder();
 
     // Sets the property named by `property`; a refused value keeps the field
     // as it was after one line on standard error. Raises nothing.

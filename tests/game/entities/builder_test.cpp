@@ -83,6 +83,32 @@ TEST_F(BuilderTest, EmptyObjectGivesTheNewBuilderValues) {
 bool same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 bool same(vec2 a, vec2 b) { return same(a.x, b.x) && same(a.y, b.y); }
 
+TEST_F(BuilderTest, ALongChainDiesWithItsHeadAndChildrenHeldElsewhereKeepTheirLists) {
+    // Dying one inside another, the links of so long a chain overflowed the
+    // stack. Halfway along, a link also fires `kept`, which is held here and
+    // must keep its own child.
+    constexpr std::size_t links = 200000;
+    auto head = std::make_shared<GenericEntityBuilder>();
+    auto kept = std::make_shared<GenericEntityBuilder>();
+    kept->bullets.push_back(std::make_shared<GenericEntityBuilder>());
+    const std::weak_ptr<GenericEntityBuilder> keptChild = kept->bullets.front();
+    std::weak_ptr<GenericEntityBuilder> tail;
+    GenericEntityBuilder* last = head.get();
+    for (std::size_t i = 0; i < links; ++i) {
+        auto next = std::make_shared<GenericEntityBuilder>();
+        last->bullets.push_back(next);
+        if (i == links / 2)
+            last->bullets.push_back(kept);
+        last = next.get();
+        tail = next;
+    }
+    head.reset();
+    EXPECT_TRUE(tail.expired());
+    EXPECT_EQ(kept.use_count(), 1);
+    ASSERT_EQ(kept->bullets.size(), 1u);
+    EXPECT_EQ(kept->bullets.front(), keptChild.lock());
+}
+
 TEST_F(BuilderTest, KeyTableWithTheReaderRules) {
     using Check = std::function<bool(const GenericEntityBuilder&)>;
     struct Case {
