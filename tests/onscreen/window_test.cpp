@@ -271,6 +271,40 @@ TEST(WindowTest, AWindowAndItsBatchReleaseTheirObjectsInTheirOwnContext) {
     }
 }
 
+TEST(WindowTest, ALaterWindowDrawsWithItsOwnSpriteProgramAndKeepsItsTextures) {
+    SKIP_WITHOUT_DISPLAY();
+    // Both windows make the same objects in the same order, so the first
+    // one's texture and programs have the numbers of the later one's.
+    struct Case {
+        const char* name;
+        bool closedBeforeTheReopen;
+    };
+    const Case cases[] = {{"closed before the reopen", true}, {"open at the reopen", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = openWindow(64, 64, "first");
+        auto firstBatch = std::make_optional<rendering::SpriteBatch>();
+        auto firstTexture = std::make_optional(solid(0, 255, 0));
+        if (c.closedBeforeTheReopen)
+            first->close();
+        auto second = openWindow(64, 64, "second");
+        rendering::SpriteBatch secondBatch;
+        rendering::Texture green = solid(0, 255, 0);
+        // Freed while the later window's context is current.
+        firstTexture.reset();
+        firstBatch.reset();
+        first.reset();
+        second->clear(0, 0, 1);
+        secondBatch.begin(rendering::Texture::white());
+        secondBatch.drawRectangle(platform::vec2{8, 8}, platform::vec2{16, 16}, platform::vec4{1, 0, 0, 1});
+        secondBatch.end();
+        second->draw(secondBatch, rendering::SpriteBatch::spriteShader());
+        fill(*second, green, 40, 40, 16, 16);
+        const Probe probes[] = {{4, 4, {0, 0, 255}}, {12, 12, {255, 0, 0}}, {44, 44, {0, 255, 0}}};
+        displayUntilShown(*second, nullptr, probes);
+    }
+}
+
 TEST(WindowTest, WidthSetterRebuildsThePictureAndItsProjection) {
     SKIP_WITHOUT_DISPLAY();
     auto window = openWindow();

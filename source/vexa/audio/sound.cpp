@@ -3,12 +3,26 @@
 #include "vexa/audio/regularfile.h"
 
 #include <SDL2/SDL_error.h>
+#include <SDL2/SDL_rwops.h>
 
 #include <algorithm>
 
 namespace vexa::audio {
 
-Sound::Sound(const std::string& path) : _handle(acceptsAudioFile(path) ? Mix_LoadWAV(path.c_str()) : nullptr) {}
+namespace {
+
+Mix_Chunk* loadChunk(const std::string& path) {
+    if (!acceptsAudioFile(path))
+        return nullptr;
+    // SDL_mixer leaves its source open when it gives up on a file too short to
+    // tell the type of, so the file is closed here, whatever the load ends in.
+    platform::UniqueHandle<SDL_RWops*, SDL_RWclose> file(SDL_RWFromFile(path.c_str(), "rb"));
+    return Mix_LoadWAV_RW(file.get(), 0);
+}
+
+} // namespace
+
+Sound::Sound(const std::string& path) : _handle(loadChunk(path)) {}
 
 std::string Sound::error() { return SDL_GetError(); }
 

@@ -15,6 +15,7 @@ void OffscreenPicture::bind() {
 }
 
 void OffscreenPicture::create(int width, int height) {
+    requireBound(glGenFramebuffers);
     _framebuffer = generate<FramebufferName>(glGenFramebuffers);
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer.get());
     _texture = Texture();

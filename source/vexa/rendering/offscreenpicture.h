@@ -20,8 +20,9 @@ public:
     void bind() override;
     // Builds the picture, leaves its framebuffer current and sets the top of
     // `projectionStack` to pixels: origin at the top left, y downwards.
-    // Raises "Invalid Framebuffer" when it is incomplete, and the texture's
-    // failure when no texture was had.
+    // Raises "Invalid Framebuffer" when it is incomplete, the texture's
+    // failure when no texture was had, and the failure of gl::requireBound
+    // before any window bound OpenGL.
     void create(int width, int height) override;
     // Releases the picture, then builds it again at the new size.
     void resize(int width, int height) override;

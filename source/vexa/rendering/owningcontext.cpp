@@ -14,6 +14,8 @@ OwningContext OwningContext::current() {
     return owner;
 }
 
+bool OwningContext::isCurrent() const { return SDL_GL_GetCurrentContext() == _context; }
+
 void OwningContext::whileCurrent(const std::function<void()>& release) const {
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
     if (!_context || previous == _context) {

@@ -16,6 +16,9 @@ public:
     // The calling thread's current context, with the window it is current with.
     static OwningContext current();
 
+    // Whether this is the calling thread's current context.
+    bool isCurrent() const;
+
     // Runs `release` with this context current, and makes the one current
     // before current again afterwards. When this context can no longer be made
     // current (its window is gone), `release` does not run: its names went with it.

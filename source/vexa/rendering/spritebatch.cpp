@@ -1,8 +1,27 @@
 #include "vexa/rendering/spritebatch.h"
 
+#include <vector>
+
 namespace vexa::rendering {
 
-thread_local ShaderProgram* SpriteBatchBase::_spriteShader = nullptr;
+namespace {
+
+struct ContextProgram {
+    OwningContext context;
+    ShaderProgram* program;
+};
+
+// Contexts are never deleted, so an entry never stands for a later context.
+thread_local std::vector<ContextProgram> spritePrograms;
+
+ContextProgram* currentContextProgram() {
+    for (ContextProgram& entry : spritePrograms)
+        if (entry.context.isCurrent())
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
 
 const char* const SpriteBatchBase::vertexSource = "#version 330\n"
                                                   "layout(location = 0) in vec3 in_position;\n"
@@ -37,10 +56,19 @@ const char* const SpriteBatchBase::fragmentSource = "#version 330\n"
                                                     "}\n";
 
 void SpriteBatchBase::load() {
-    // Recorded before its stages compile: a stage that fails leaves the thread
+    ShaderProgram* program = ShaderProgram::keep(std::make_unique<ShaderProgram>());
+    // Recorded before its stages compile: a stage that fails leaves the context
     // with this program, and later batches do not build it again.
-    _spriteShader = ShaderProgram::keep(std::make_unique<ShaderProgram>());
-    _spriteShader->buildTextured(vertexSource, fragmentSource);
+    if (ContextProgram* entry = currentContextProgram())
+        entry->program = program;
+    else
+        spritePrograms.push_back({OwningContext::current(), program});
+    program->buildTextured(vertexSource, fragmentSource);
+}
+
+ShaderProgram* SpriteBatchBase::spriteShader() {
+    const ContextProgram* entry = currentContextProgram();
+    return entry ? entry->program : nullptr;
 }
 
 void SpriteBatchBase::notRunning() { platform::raise("Tried to draw when begin was not called"); }

@@ -44,7 +44,7 @@ enum class DrawOrigin : std::uint32_t {
 };
 
 // What every batch shares, whatever its capacity: the vertex layout and the
-// calling thread's sprite program.
+// sprite program of each context.
 class SpriteBatchBase {
 public:
     // 32 bytes with no gaps, as the buffer hands them to OpenGL.
@@ -54,19 +54,19 @@ public:
         platform::vec4 color;    // multiplies the texture sample
     };
 
-    // Builds the sprite program and makes it the thread's, unconditionally;
-    // the one it replaces lives on (ShaderProgram::keep).
+    // Builds the sprite program and makes it the current context's,
+    // unconditionally; the one it replaces lives on (ShaderProgram::keep).
     static void load();
-    // The calling thread's sprite program; null until a batch is made or `load` runs.
-    static ShaderProgram* spriteShader() { return _spriteShader; }
+    // The sprite program of the calling thread's current context; null until
+    // a batch is made or `load` runs with that context current. Every window
+    // makes a context of its own, and a program is a name in one of them.
+    static ShaderProgram* spriteShader();
 
     static const char* const vertexSource;
     static const char* const fragmentSource;
 
 protected:
     [[noreturn]] static void notRunning();
-
-    static thread_local ShaderProgram* _spriteShader;
 };
 
 static_assert(sizeof(SpriteBatchBase::Vertex) == 32);

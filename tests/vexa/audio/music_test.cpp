@@ -192,6 +192,40 @@ TEST_F(AudioTest, PathsThatNameNoRegularFileAreRefusedUnread) {
     std::filesystem::remove(fifo);
 }
 
+// The descriptors the process holds open now.
+int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+TEST_F(AudioTest, FailedLoadsOfShortNonAudioFilesLeaveNoFileOpen) {
+    // Too short for SDL_mixer to tell the type of, yet long enough for the
+    // first look at its head: from 4 to 11 bytes.
+    const std::string text = "not audio!!";
+    struct Loader {
+        const char* name;
+        bool (*loadsValid)(const std::string& path);
+    };
+    const Loader loaders[] = {
+        {"Music", [](const std::string& path) { return Music(path).valid(); }},
+        {"Sound", [](const std::string& path) { return Sound(path).valid(); }},
+    };
+    auto path = std::filesystem::temp_directory_path() / ("vexa_audio." + std::to_string(::getpid()) + ".short");
+    for (std::size_t size = 4; size <= text.size(); ++size) {
+        std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(size));
+        for (const Loader& loader : loaders) {
+            SCOPED_TRACE(std::string(loader.name) + " of " + std::to_string(size) + " bytes");
+            const int before = openDescriptors();
+            for (int attempt = 0; attempt < 5; ++attempt)
+                EXPECT_FALSE(loader.loadsValid(path.string()));
+            EXPECT_EQ(openDescriptors(), before);
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 TEST_F(AudioTest, SoundDisposeHaltsEveryChannel) {
     auto path = writeWav("vexa_sound.wav", 2);
     Sound first(path.string());

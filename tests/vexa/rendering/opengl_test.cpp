@@ -1,6 +1,7 @@
 #include "vexa/rendering/opengl.h"
 
 #include "vexa/core/loaderrors.h"
+#include "vexa/rendering/offscreenpicture.h"
 #include "vexa/rendering/rectangleshape.h"
 #include "vexa/rendering/shader.h"
 #include "vexa/rendering/shaderprogram.h"
@@ -141,6 +142,7 @@ TEST(WithoutAWindow, OpenGLObjectsRaiseTheOpenGLFailureInsteadOfCrashing) {
         {"the default program", [] { ShaderProgram::load(); }},
         {"shader", [] { Shader().load(ShaderType::Vertex, ShaderProgram::defaultVertexSource); }},
         {"sprite batch", [] { SpriteBatch(); }},
+        {"offscreen picture", [] { OffscreenPicture(4, 4); }},
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(
