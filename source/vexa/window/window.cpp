@@ -1,12 +1,11 @@
 #include "vexa/window/window.h"
 
-#include "vexa/window/displayconnection.h"
-
 #include "vexa/audio/music.h"
 #include "vexa/core/matrixstack.h"
 #include "vexa/rendering/bitmap.h"
 #include "vexa/rendering/opengl.h"
 #include "vexa/rendering/shaderprogram.h"
+#include "vexa/window/bufferswap.h"
 
 #include "platform/failure.h"
 #include "platform/scopeguard.h"
@@ -15,10 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <iostream>
 #include <string_view>
 
 namespace vexa::window {
@@ -69,19 +64,6 @@ bool askedForByName(std::string_view driver) {
 bool canShowWindows() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return !driver || !showsNobody(driver) || askedForByName(driver);
-}
-
-// Ends the program with the report of `message`, as a failure that reached
-// the top would. A failure raised instead would never be reported: on its way
-// up the window is torn down, and Xlib ends the process, with a line of its
-// own, at the first call that goes to a server that is gone.
-[[noreturn]] void endReported(std::string message, platform::SourcePlace where = platform::SourcePlace::current()) {
-    std::cout.flush();
-    platform::reportFailure(std::cerr,
-                            std::make_exception_ptr(platform::Exception(std::move(message), where.file, where.line)));
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(1);
 }
 
 } // namespace
@@ -192,12 +174,9 @@ void Window::display(rendering::ShaderProgram* post) {
         copyPicture(w, h);
     else
         drawPicture(w, h, post);
-    // Through EGL, a swap that is the first to find the X server gone never
-    // returns: Mesa's software path spins on the broken connection. Asked
-    // before each swap, the kernel tells whether the server hung up.
-    if (displayConnectionLost(handle()))
-        endReported("Lost the connection to the display");
-    SDL_GL_SwapWindow(handle());
+    // Through EGL, a swap on a connection whose X server has gone may never
+    // return; such a frame ends the program with a report.
+    swapBuffers(handle());
 }
 
 void Window::copyPicture(int width, int height) {
