@@ -50,7 +50,7 @@ for signal in KILL TERM; do
   running=$!
   # Held open until the hold is to end: the probe's standard input.
   exec 4>"$dir/in"
-  within 60 ready || fail "the probe never loaded"
+  within 60 ready || fail "the probe never reached its hold"
   kill -"$signal" "$server"
   within 30 gone "$server" || fail "Xvfb did not end on SIG$signal"
   wait "$server" 2>/dev/null

@@ -7,10 +7,10 @@
 //                      failure is reported and gives status 1.
 //   windowprobe keys   prints one line per key event and the keyboard state
 //                      of "x" after it, and closes the window on releasing "q".
-//   windowprobe held   prints "ready" once loaded, holds its first update
-//                      until a line comes on standard input, and closes the
-//                      window in the update after; a frame shown while the X
-//                      server went away in the hold ends it.
+//   windowprobe held   prints "ready" in its first update and holds it until
+//                      a line comes on standard input, then closes the window
+//                      in the update after; a frame shown while the X server
+//                      went away in the hold ends it.
 #include "vexa/rendering/rectangleshape.h"
 #include "vexa/rendering/spritebatch.h"
 #include "vexa/rendering/texture.h"
@@ -44,13 +44,14 @@ public:
     void load() override {
         _shape = vexa::rendering::RectangleShape::create(vexa::rendering::Texture::white(), {10, 10}, {20, 20});
         _batch.emplace();
-        if (_mode != Mode::Start) {
-            std::printf("ready\n");
-            std::fflush(stdout);
-        }
+        if (_mode == Mode::Keys)
+            sayReady();
     }
     void update(float) override {
         if (_mode == Mode::Held && !_held) {
+            // Said here, not once loaded: nothing goes to the X server
+            // between this line and the frame's swap.
+            sayReady();
             _held = true;
             char line[16];
             if (!std::fgets(line, sizeof line, stdin))
@@ -81,6 +82,11 @@ public:
     }
 
 private:
+    static void sayReady() {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    }
+
     Mode _mode;
     bool _held = false;
     std::optional<vexa::rendering::RectangleShape> _shape;
