@@ -406,6 +406,28 @@ closed_streams)
   done
   ;;
 
+server_death)
+  # The X server goes away while the game plays, killed or asked to end: the
+  # game ends within a few seconds with status 1 and a report (its own, or
+  # Xlib's when Xlib finds the server gone first), never spinning in a swap
+  # on the broken connection. It may go at any point of a frame, so a few
+  # times each way.
+  for signal in KILL TERM KILL TERM KILL TERM; do
+    mkfifo "$scratch/display"
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+    server=$!
+    read -r -t 30 number <"$scratch/display" || fail "Xvfb did not start"
+    rm "$scratch/display"
+    DISPLAY=":$number" start_playing
+    kill -"$signal" "$server"
+    wait "$server" 2>/dev/null || true
+    limit=10 wait_exit
+    [[ "$exit_status" == 1 ]] || fail "the server ended by SIG$signal: exit status $exit_status"
+    grep -qE '^platform::Exception@[^ ]+\([0-9]+\): Lost the connection to the display$|^X connection to :[0-9]+ broken|^XIO: ' \
+      "$scratch/err" || fail "the server ended by SIG$signal: no report"
+  done
+  ;;
+
 *)
   fail "unknown case"
   ;;

@@ -5,6 +5,8 @@
 #include "game/systems/controls.h"
 #include "vexa/rendering/opengl.h"
 
+#include "support/nodisplay.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -73,7 +75,7 @@ Rgb picturePixel(const char* file, int x, int y) {
 class Game1Play : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY"))
+        if (vexa::test::skipsWithoutDisplay())
             GTEST_SKIP() << "no display; run under xvfb-run";
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         game::resetSharedState();

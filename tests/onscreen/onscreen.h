@@ -1,7 +1,10 @@
 #pragma once
 
-// What the on-screen tests share: skipping without a display, reading back
-// what reached the visible window, and waiting for it.
+// What the on-screen tests share: skipping without a display (where
+// `skipsWithoutDisplay` allows it), reading back what reached the visible
+// window, and waiting for it.
+
+#include "support/nodisplay.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -16,7 +19,7 @@
 namespace vexa::test {
 
 #define SKIP_WITHOUT_DISPLAY()                                                                                     \
-    if (!std::getenv("DISPLAY"))                                                                                   \
+    if (::vexa::test::skipsWithoutDisplay())                                                                       \
     GTEST_SKIP() << "no X display; run under xvfb-run"
 
 using Rgb = std::array<std::uint8_t, 3>;

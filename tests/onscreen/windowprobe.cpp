@@ -7,6 +7,10 @@
 //                      failure is reported and gives status 1.
 //   windowprobe keys   prints one line per key event and the keyboard state
 //                      of "x" after it, and closes the window on releasing "q".
+//   windowprobe held   prints "ready" in its first update and holds it until
+//                      a line comes on standard input, then closes the window
+//                      in the update after; a frame shown while the X server
+//                      went away in the hold ends it.
 #include "vexa/rendering/rectangleshape.h"
 #include "vexa/rendering/spritebatch.h"
 #include "vexa/rendering/texture.h"
@@ -28,24 +32,33 @@ using vexa::window::WindowEventType;
 
 class Probe : public vexa::toolkit::Game {
 public:
-    explicit Probe(bool keys) : _keys(keys) {}
+    enum class Mode { Start, Keys, Held };
+    explicit Probe(Mode mode) : _mode(mode) {}
 
     void start() override {
         windowWidth() = 800;
         windowHeight() = 608;
-        windowTitle() = _keys ? "windowprobe keys" : "windowprobe";
+        windowTitle() = _mode == Mode::Keys ? "windowprobe keys" : "windowprobe";
         maxFPS() = 120;
     }
     void load() override {
         _shape = vexa::rendering::RectangleShape::create(vexa::rendering::Texture::white(), {10, 10}, {20, 20});
         _batch.emplace();
-        if (_keys) {
-            std::printf("ready\n");
-            std::fflush(stdout);
-        }
+        if (_mode == Mode::Keys)
+            sayReady();
     }
     void update(float) override {
-        if (!_keys)
+        if (_mode == Mode::Held && !_held) {
+            // Said here, not once loaded: nothing goes to the X server
+            // between this line and the frame's swap.
+            sayReady();
+            _held = true;
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                platform::raise("standard input ended before the line that ends the hold");
+            return;
+        }
+        if (_mode != Mode::Keys)
             window()->close();
     }
     void draw() override {
@@ -69,7 +82,13 @@ public:
     }
 
 private:
-    bool _keys;
+    static void sayReady() {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    }
+
+    Mode _mode;
+    bool _held = false;
     std::optional<vexa::rendering::RectangleShape> _shape;
     std::optional<vexa::rendering::SpriteBatch> _batch;
 };
@@ -78,9 +97,10 @@ private:
 
 int main(int argc, char** argv) {
     std::string_view mode = argc > 1 ? argv[1] : "start";
-    if (mode != "start" && mode != "keys") {
-        std::fprintf(stderr, "usage: windowprobe start|keys\n");
+    Probe::Mode probeMode = mode == "keys" ? Probe::Mode::Keys : mode == "held" ? Probe::Mode::Held : Probe::Mode::Start;
+    if (mode != "start" && mode != "keys" && mode != "held") {
+        std::fprintf(stderr, "usage: windowprobe start|keys|held\n");
         return 2;
     }
-    return platform::runReported([&] { Probe(mode == "keys").run(); });
+    return platform::runReported([&] { Probe(probeMode).run(); });
 }

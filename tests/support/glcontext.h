@@ -5,7 +5,8 @@
 // program, the white texture, the anisotropy flag, blending) as the game's
 // does. Tests draw into the off-screen picture the window draws into, and
 // read its pixels back. Tests derive from `GLTest`, which skips them, saying
-// why, when there is no display, and fails them when a display gives no context.
+// why, when there is no display (see `skipsWithoutDisplay`), and otherwise
+// fails them when they get no context.
 
 #include "vexa/core/matrixstack.h"
 #include "vexa/rendering/offscreenpicture.h"
@@ -16,6 +17,8 @@
 #include "vexa/window/window.h"
 
 #include "platform/failure.h"
+
+#include "support/nodisplay.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -114,13 +117,14 @@ protected:
     static bool hasContext() { return GLContext::open(); }
 
     void SetUp() override {
-        // Without a display there is nothing to test against; with one, a
-        // window that cannot be had is a failure, not a reason to skip.
-        if (!GLContext::open() && !std::getenv("DISPLAY"))
+        if (!GLContext::open() && skipsWithoutDisplay())
             GTEST_SKIP() << "no window with an OpenGL context (" << GLContext::failure() << "); run under xvfb-run";
-        if (!GLContext::open())
-            GTEST_FAIL() << "no window with an OpenGL context on display " << std::getenv("DISPLAY") << ": "
+        if (!GLContext::open()) {
+            const char* display = std::getenv("DISPLAY");
+            GTEST_FAIL() << "no window with an OpenGL context "
+                         << (display ? "on display " + std::string(display) : std::string("without a display")) << ": "
                          << GLContext::failure();
+        }
         matrixStack.set(platform::mat4::identity());
         projectionStack.set(initialProjection);
         gl::glBindFramebuffer(gl::GL_FRAMEBUFFER, 0);

@@ -5,6 +5,7 @@
 #include "vexa/rendering/bitmap.h"
 #include "vexa/rendering/opengl.h"
 #include "vexa/rendering/shaderprogram.h"
+#include "vexa/window/bufferswap.h"
 
 #include "platform/failure.h"
 #include "platform/scopeguard.h"
@@ -173,7 +174,9 @@ void Window::display(rendering::ShaderProgram* post) {
         copyPicture(w, h);
     else
         drawPicture(w, h, post);
-    SDL_GL_SwapWindow(handle());
+    // Through EGL, a swap on a connection whose X server has gone may never
+    // return; such a frame ends the program with a report.
+    swapBuffers(handle());
 }
 
 void Window::copyPicture(int width, int height) {
