@@ -100,11 +100,9 @@ std::optional<PictureSize> gifSize(SDL_RWops* source) {
             if (SDL_RWread(source, place.data(), 1, place.size()) != place.size())
                 return std::nullopt;
             SDL_RWseek(source, colourTable(place[8]), RW_SEEK_CUR);
-            std::optional<std::uint8_t> codeSize = nextByte(source);
-            if (!codeSize)
-                return std::nullopt;
+            const std::optional<std::uint8_t> codeSize = nextByte(source);
             const std::uint64_t width = littleEndian16(&place[4]), height = littleEndian16(&place[6]);
-            if (width == 0 || height == 0 || *codeSize > 12)
+            if (width == 0 || height == 0 || (codeSize && *codeSize > 12))
                 continue;
             return PictureSize{std::max(littleEndian16(&screen[6]), width),
                                std::max(littleEndian16(&screen[8]), height)};
