@@ -288,22 +288,32 @@ std::optional<PictureSize> pcxSize(SDL_RWops* source) {
 
 // The last bitmap header before the body, over chunks padded to an even
 // length; the reader makes its rows a whole number of 16-pixel words wide,
-// and with no header it makes an empty picture.
+// and with no header it makes an empty picture. An interleaved bitmap of
+// more than 8 planes with a palette is refused too: the reader writes past
+// its palette on one.
 std::optional<PictureSize> lbmSize(SDL_RWops* source) {
+    std::array<std::uint8_t, 12> form{};
+    if (!readAt(source, 0, form))
+        return std::nullopt;
+    const bool interleaved = std::string_view(reinterpret_cast<const char*>(&form[8]), 4) == "ILBM";
     PictureSize size{0, 0};
+    std::uint8_t planes = 0;
+    bool palette = false;
     for (std::int64_t at = 12;;) {
         std::array<std::uint8_t, 8> chunk{};
         if (!readAt(source, at, chunk))
             return std::nullopt;
         const std::string_view name(reinterpret_cast<const char*>(chunk.data()), 4);
         if (name == "BODY")
-            return size;
+            return interleaved && palette && planes > 8 ? std::nullopt : std::optional(size);
         const std::int64_t length = std::int64_t(bigEndian(&chunk[4], 4));
+        palette = palette || name == "CMAP";
         if (name == "BMHD") {
-            std::array<std::uint8_t, 4> sides{};
-            if (length < 20 || !readAt(source, at + 8, sides))
+            std::array<std::uint8_t, 9> header{};
+            if (length < 20 || !readAt(source, at + 8, header))
                 return std::nullopt;
-            size = {(bigEndian(&sides[0], 2) + 15) / 16 * 16, bigEndian(&sides[2], 2)};
+            size = {(bigEndian(&header[0], 2) + 15) / 16 * 16, bigEndian(&header[2], 2)};
+            planes = header[8];
         }
         at += 8 + length + (length & 1);
     }

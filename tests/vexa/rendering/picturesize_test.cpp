@@ -161,6 +161,12 @@ TEST(PictureSize, HeadersCutShortAreRefusedOrLeftToAReaderThatFails) {
                           text("<svg><rect width=\"5\" height=\"3\"/></svg>")};
     for (const Bytes& cut : cuts)
         EXPECT_EQ(declared(cut).kind, DeclaredSize::Kind::Unmeasured);
+    // Nor is an interleaved bitmap of 24 planes with a palette read: its reader crashes on one.
+    Bytes deep = ilbm(16, 3, true);
+    deep[40] = 24;
+    const std::string path = written("deep.lbm", deep);
+    EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path); }),
+              "Picture " + path + " is in the LBM format, whose size cannot be read before decoding");
 }
 
 TEST(PictureSize, GifIsMeasuredByTheImageTheReaderDecodes) {
