@@ -127,10 +127,21 @@ void uploadFile(std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
+// The image library's SVG reader loses a small block on a file it cannot
+// parse; the tests' leak suppressions name the same library.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* folder = fuzzseeds::seedFolder())
         writeSeeds(folder);
     fuzzgl::stubAll();
+    // A smaller largest texture than a real one: a header that declares a
+    // picture the check lets through then costs a bounded time to decode
+    // (a reader fills all its pixels before it finds the data missing), and
+    // one that the check measures wrong still makes room for far more.
+    vexa::gl::glGetIntegerv = [](vexa::gl::GLenum name, vexa::gl::GLint* data) {
+        *data = name == vexa::gl::GL_MAX_TEXTURE_SIZE ? 2048 : 0;
+    };
     scratchFile = (std::filesystem::temp_directory_path() / ("sorlith-picture-fuzz-" + std::to_string(getpid()) + ".png"))
                       .string();
     return 0;
