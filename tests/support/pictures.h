@@ -3,7 +3,7 @@
 // Small picture files built byte by byte, in the formats whose size the
 // loader reads from a header: a picture of `width` × `height` with its
 // pixels, or with `pixels` false the header alone (or as little after it as
-// the image library needs to take the file for one of its format).
+// the image library needs to take the file for one of its formats).
 
 #include <cstdint>
 #include <string>
@@ -107,7 +107,9 @@ inline Bytes vp8l(std::uint32_t width, std::uint32_t height) {
     return bytes;
 }
 
-inline Bytes webpLossless(std::uint32_t width, std::uint32_t height, bool) { return webp({{"VP8L", vp8l(width, height)}}); }
+inline Bytes webpLossless(std::uint32_t width, std::uint32_t height, bool) {
+    return webp({{"VP8L", vp8l(width, height)}});
+}
 
 // An extended file: the canvas, then a lossless image of its size (sides of
 // up to 16384; a larger canvas holds a 1 × 1 image, which the decoder
@@ -247,8 +249,8 @@ inline Bytes xv(std::uint32_t width, std::uint32_t height, bool pixels) {
 // of other sizes.
 inline Bytes svg(std::uint32_t width, std::uint32_t height, bool) {
     Bytes bytes;
-    append(bytes, "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
-                      "\" height='" + std::to_string(height) + "px' viewBox=\"0 0 40 30\">\n"
+    append(bytes, "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      std::to_string(width) + "\" height='" + std::to_string(height) + "px' viewBox=\"0 0 40 30\">\n"
                       "<rect x=\"2\" y=\"1\" width=\"11\" height=\"13\" fill=\"red\"/></svg>\n");
     return bytes;
 }

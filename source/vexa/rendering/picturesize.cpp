@@ -209,7 +209,10 @@ std::optional<PictureSize> tiffSize(SDL_RWops* source) {
             continue;
         // BYTE, SHORT, LONG and their signed kinds; one value, held in the entry.
         const std::uint64_t type = endian(&field[2], 2, big);
-        const std::size_t size = type == 1 || type == 6 ? 1 : type == 3 || type == 8 ? 2 : type == 4 || type == 9 ? 4 : 0;
+        const std::size_t size = type == 1 || type == 6   ? 1
+                                 : type == 3 || type == 8 ? 2
+                                 : type == 4 || type == 9 ? 4
+                                                          : 0;
         if (size == 0 || endian(&field[4], 4, big) != 1)
             return std::nullopt;
         const std::uint64_t value = endian(&field[8], size, big);

@@ -155,7 +155,9 @@ TEST(PictureSize, HeadersCutShortAreRefusedOrLeftToAReaderThatFails) {
         }
     }
     // Headers cut inside the fields of the size.
-    auto head = [](const Bytes& bytes, std::size_t length) { return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(length)); };
+    auto head = [](const Bytes& bytes, std::size_t length) {
+        return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
+    };
     const Bytes cuts[] = {head(tiffLittleShort(5, 3, true), 30), head(webpExtended(5, 3, true), 26),
                           head(ico(5, 3, true), 30), head(xcf(5, 3, true), 20),
                           text("<svg><rect width=\"5\" height=\"3\"/></svg>")};
@@ -179,23 +181,23 @@ TEST(PictureSize, GifIsMeasuredByTheImageTheReaderDecodes) {
         PictureSize size;
     };
     const std::string screen("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13);
-    const std::string huge(",\x00\x00\x00\x00\xff\xff\xff\xff\x00\x02\x02\x44\x01\x00", 15);
-    const std::string small(",\x00\x00\x00\x00\x03\x00\x05\x00\x00\x02\x02\x44\x01\x00", 15);
+    // An image's place, sides and flags, then its LZW code size.
+    auto image = [](std::uint16_t width, std::uint16_t height, char flags, char codeSize) {
+        return std::string(",\x00\x00\x00\x00", 5) + char(width & 0xFF) + char(width >> 8) + char(height & 0xFF) +
+               char(height >> 8) + flags + codeSize;
+    };
+    const std::string pixels("\x02\x44\x01\x00", 4);
+    const std::string huge = image(65535, 65535, 0, 2) + pixels, small = image(3, 5, 0, 2) + pixels;
     const Case cases[] = {
-        {"no rows first", screen + std::string(",\x00\x00\x00\x00\x01\x00\x00\x00\x00\x02\x02\x44\x01\x00", 15) + huge + ";",
-         {65535, 65535}},
-        {"no columns first", screen + std::string(",\x00\x00\x00\x00\x00\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15) + small + ";",
-         {3, 5}},
-        {"a code size of 13 first", screen + std::string(",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x0d\x02\x44\x01\x00", 15) + small + ";",
-         {3, 5}},
+        {"no rows first", screen + image(1, 0, 0, 2) + pixels + huge + ";", {65535, 65535}},
+        {"no columns first", screen + image(0, 1, 0, 2) + pixels + small + ";", {3, 5}},
+        {"a code size of 13 first", screen + image(1, 1, 0, 13) + pixels + small + ";", {3, 5}},
         {"an image in the data of one passed over",
-         screen + std::string(",\x00\x00\x00\x00\x01\x00\x00\x00\x00\x02\x0f", 12) + small + std::string("\x00", 1) + huge + ";",
-         {3, 5}},
+         screen + image(1, 0, 0, 2) + char(small.size()) + small + std::string(1, '\0') + huge + ";", {3, 5}},
+        // Four colours of 3 bytes that would read as an image.
         {"a local colour table of one passed over",
-         screen + std::string(",\x00\x00\x00\x00\x01\x00\x00\x00\x81", 10) + huge.substr(0, 12) + "\x02" + small + ";",
-         {3, 5}},
-        {"an image decoded before a larger one", screen + std::string(",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15) + huge + ";",
-         {1, 1}},
+         screen + image(1, 0, char(0x81), 2).substr(0, 10) + huge.substr(0, 12) + "\x02" + small + ";", {3, 5}},
+        {"an image decoded before a larger one", screen + image(1, 1, 0, 2) + pixels + huge + ";", {1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
