@@ -10,6 +10,7 @@
 #include "fuzz/seedfiles.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "tests/support/pictures.h"
 #include "vexa/rendering/bitmap.h"
 #include "vexa/rendering/picturesize.h"
 #include "vexa/rendering/texture.h"
@@ -67,6 +68,24 @@ void writeSeeds(const std::string& folder) {
     fuzzseeds::writeSeed(folder, "bgr", rawSeed(3, 3, 3, {0xFF0000, 0xFF00, 0xFF, 0}));
     fuzzseeds::writeSeed(folder, "rgb565", rawSeed(7, 2, 2, {0xF800, 0x7E0, 0x1F, 0}));
     fuzzseeds::writeSeed(folder, "indexed", rawSeed(5, 5, 0, {0, 0, 0, 0}));
+    // The formats whose headers the size check reads, small and whole.
+    namespace pictures = vexa::test::pictures;
+    const std::pair<const char*, pictures::Bytes> files[] = {
+        {"little.tif", pictures::tiff(3, 2, true, false, 3)}, {"big.tif", pictures::tiff(3, 2, true, true, 4)},
+        {"lossless.webp", pictures::webpLossless(3, 2, true)}, {"extended.webp", pictures::webpExtended(3, 2, true)},
+        {"lossy.webp", pictures::webpLossy(3, 2, false)},      {"picture.ico", pictures::ico(3, 2, true)},
+        {"picture.cur", pictures::cur(3, 2, true)},            {"picture.pcx", pictures::pcx(3, 2, true)},
+        {"interleaved.lbm", pictures::ilbm(16, 2, true)},      {"packed.lbm", pictures::pbm(16, 2, true)},
+        {"picture.xcf", pictures::xcf(3, 2, true)},            {"picture.xv", pictures::xv(3, 2, true)},
+        {"picture.svg", pictures::svg(3, 2, true)},
+    };
+    for (const auto& [name, bytes] : files)
+        fuzzseeds::writeSeed(folder, name, bytes);
+    // A GIF whose first image has no rows: the reader decodes the second.
+    const std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x00\x00\x00\x02\x02\x44\x01\x00"
+                          ",\x00\x00\x00\x00\x02\x00\x03\x00\x00\x02\x02\x44\x01\x00;",
+                          44);
+    fuzzseeds::writeSeed(folder, "frames.gif", std::vector<std::uint8_t>(gif.begin(), gif.end()));
 }
 
 // Whether the loader takes the bytes for a picture in a format it knows,
@@ -108,10 +127,21 @@ void uploadFile(std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
+// The image library's SVG reader loses a small block on a file it cannot
+// parse; the tests' leak suppressions name the same library.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* folder = fuzzseeds::seedFolder())
         writeSeeds(folder);
     fuzzgl::stubAll();
+    // A smaller largest texture than a real one: a header that declares a
+    // picture the check lets through then costs a bounded time to decode
+    // (a reader fills all its pixels before it finds the data missing), and
+    // one that the check measures wrong still makes room for far more.
+    vexa::gl::glGetIntegerv = [](vexa::gl::GLenum name, vexa::gl::GLint* data) {
+        *data = name == vexa::gl::GL_MAX_TEXTURE_SIZE ? 2048 : 0;
+    };
     scratchFile = (std::filesystem::temp_directory_path() / ("sorlith-picture-fuzz-" + std::to_string(getpid()) + ".png"))
                       .string();
     return 0;

@@ -20,7 +20,7 @@ struct DeclaredSize {
         // `size` holds what the header declares.
         Measured,
         // The library would decode the file as `format`, whose size is not
-        // read here.
+        // read here, or whose header does not give a size that can be read.
         Unmeasured,
         // No format the library reads, or a header too short to declare a
         // size: the library fails on it before it makes room for pixels.
@@ -34,7 +34,8 @@ struct DeclaredSize {
 // Finds the format as the image library does (the extension for TGA, which
 // has no signature, else the signatures in the library's order) and reads
 // the size from the header of PNG, BMP (Windows and OS/2), GIF, JPEG, PNM,
-// QOI and TGA files. Leaves `source` at an unspecified position.
+// QOI, TGA, TIFF, WEBP, ICO, CUR, PCX, LBM, XCF and XV files, and the size
+// at which an SVG is rendered. Leaves `source` at an unspecified position.
 DeclaredSize declaredSize(SDL_RWops* source, std::string_view extension);
 
 } // namespace vexa::rendering

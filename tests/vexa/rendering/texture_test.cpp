@@ -299,7 +299,8 @@ TEST(Bitmap, FormatWhoseSizeIsNotReadFirstIsRefusedNamingTheFile) {
     };
     const Case cases[] = {
         {"picture.xpm", "/* XPM */\nstatic char *p[] = {\"2 1 1 1\", \"a c #FF0000\", \"aa\"};\n", "XPM"},
-        {"picture.pcx", std::string("\x0A\x05\x01\x08", 4) + std::string(124, '\0'), "PCX"},
+        // Sized by the bounds of its shapes, known only once they are drawn.
+        {"picture.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"3\"/></svg>", "SVG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
