@@ -406,6 +406,30 @@ closed_streams)
   done
   ;;
 
+closed_pipes)
+  # Started with standard output and error on a pipe whose reader has gone,
+  # the game's writes fail and are dropped: a level error while loading and a
+  # speed line while playing must not end it. The FIFO is opened both ways
+  # first, so that the write end opens without waiting for a reader, and the
+  # only reader then closes before the game starts.
+  fresh_res
+  echo "frobnicate the saucers" >>"$scratch/res/level.txt"
+  mkfifo "$scratch/pipe"
+  exec {reader}<>"$scratch/pipe" {writer}>"$scratch/pipe"
+  exec {reader}<&-
+  (cd "$scratch" && exec "$game" >&"$writer" 2>&"$writer" </dev/null) &
+  game_pid=$!
+  exec {writer}>&-
+  window=$(find_window)
+  await "the ship never showed with output to a closed pipe" shows "$player_mark" "n > 0"
+  xdotool windowfocus "$window" 2>/dev/null || true
+  await "the window never got the keyboard focus with output to a closed pipe" focused
+  press k
+  "$closewindow" "$window"
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "exit status $exit_status with output to a closed pipe"
+  ;;
+
 *)
   fail "unknown case"
   ;;
