@@ -346,6 +346,28 @@ broken_resources)
   fresh_res
   rm "$scratch/res/screen/gameover.png"
   check_broken "no game-over picture" ""
+  # Broken content is reported with the file it is in, and the script's line.
+  fresh_res
+  "$atlasvariant" "$res/spritesheet.bin" "$scratch/res/spritesheet.bin" outside
+  check_broken "an image outside its page" "res/spritesheet.bin: Image 'player' at 60000, "
+  fresh_res
+  "$atlasvariant" - "$scratch/res/spritesheet.png" onepixel
+  check_broken "a page of one pixel" "lies outside its page res/spritesheet.png of 1 x 1 pixels"
+  fresh_res
+  echo "no atlas" >"$scratch/res/spritesheet.bin"
+  check_broken "no atlas inside" "res/spritesheet.bin: Passed data is not a crunch file"
+  fresh_res
+  head -c 100 "$res/screen/gameover.png" >"$scratch/res/screen/gameover.png"
+  check_broken "a cut game-over picture" "res/screen/gameover.png: Error reading the PNG file."
+  fresh_res
+  : >"$scratch/res/entities/saucer.json"
+  line=$(grep -n -m 1 'saucer.json$' "$scratch/res/level.txt" | cut -d: -f1)
+  check_broken "an empty builder file" \
+    "res/level.txt: Error in line $line: res/entities/saucer.json: entity builder file must be a json object"
+  fresh_res
+  line=$(($(wc -l <"$scratch/res/level.txt") + 1))
+  echo 'patch saucer {"hp" 2}' >>"$scratch/res/level.txt"
+  check_broken "malformed JSON in a statement" "res/level.txt: Error in line $line: Malformed JSON at column 20: "
   ;;
 
 level_errors)
