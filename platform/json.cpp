@@ -141,13 +141,15 @@ Json parseJson(std::string_view text, JsonOptions options) {
         }
     }
     std::size_t column = offending - lineStart + 1;
+    std::string reason = describe(builder.errorText());
     std::string message = "Malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(column) +
-                          ": " + describe(builder.errorText());
+                          ": " + reason;
     try {
         raise<JsonError>(std::move(message));
     } catch (JsonError& failure) {
         failure.line = line;
         failure.column = column;
+        failure.reason = std::move(reason);
         throw;
     }
 }

@@ -32,6 +32,8 @@ public:
 
     std::size_t line = 0;
     std::size_t column = 0;
+    // What was wrong there: the message without its place.
+    std::string reason;
 };
 
 // Reads the first JSON value of `text`; whatever follows it is not looked at.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace platform {
 
@@ -24,5 +25,7 @@ void openClosedStandardStreams() {
         }
     }
 }
+
+void dropWritesToClosedPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 } // namespace platform

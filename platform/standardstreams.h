@@ -9,4 +9,9 @@ namespace platform {
 // file; raises when /dev/null cannot be opened.
 void openClosedStandardStreams();
 
+// Makes a write to a pipe that nobody reads any more fail (EPIPE) instead of
+// ending the process: `sorlith | head -n 1` goes on playing once head is
+// gone, and the lines it writes after that are dropped. Call it once at start.
+void dropWritesToClosedPipes();
+
 } // namespace platform

@@ -48,7 +48,7 @@ void Game1::load() {
 
     controls.player = putPlayer();
 
-    level = Level::parse(Level::linesOfFile("res/level.txt"));
+    level = Level::parseFile("res/level.txt");
 
     _gameOverPicture.emplace("res/screen/gameover.png", TextureFilterMode::Nearest, TextureFilterMode::Nearest,
                              TextureClampMode::Repeat, TextureClampMode::Repeat);

@@ -11,6 +11,7 @@ int main() {
         // First of all: the window's X connection must not become standard
         // output or error.
         platform::openClosedStandardStreams();
+        platform::dropWritesToClosedPipes();
         game::Game1 game;
         game.run();
     });

@@ -158,6 +158,7 @@ public:
 
     void line(std::string_view text) {
         ++_lineNo;
+        _lineText = text;
         text = platform::trimUnicodeWhiteSpace(text);
         if (text.empty() || text.starts_with('#'))
             return;
@@ -170,7 +171,11 @@ public:
         };
         for (auto [keyword, statement] : statements) {
             if (text.starts_with(keyword)) {
-                (this->*statement)(stripFront(text.substr(keyword.size())));
+                try {
+                    (this->*statement)(stripFront(text.substr(keyword.size())));
+                } catch (const platform::Exception& failure) {
+                    platform::raiseChained("Error in line " + std::to_string(_lineNo) + ": " + failure.message());
+                }
                 return;
             }
         }
@@ -194,9 +199,17 @@ private:
     }
 
     void applyJson(GenericEntityBuilder& builder, std::string_view text) {
-        platform::Json json = platform::parseJson(text);
+        platform::Json json;
+        try {
+            json = platform::parseJson(text);
+        } catch (const platform::JsonError& failure) {
+            // The reader counts from the start of the JSON text, the script's
+            // author from the start of the line, which holds one line of it.
+            const std::size_t column = std::size_t(text.data() - _lineText.data()) + failure.column;
+            platform::raiseChained("Malformed JSON at column " + std::to_string(column) + ": " + failure.reason);
+        }
         if (!json.is_object())
-            platform::raise("Error in line " + std::to_string(_lineNo) + ": generator changes must be a json object");
+            platform::raise("generator changes must be a json object");
         for (const auto& [key, value] : json.items())
             builder.setJson(key, value);
     }
@@ -210,11 +223,7 @@ private:
             return;
         }
         std::string path(stripFront(after.substr(4)));
-        try {
-            _generators[std::string(name)] = GenericEntityBuilder::fromFile(path);
-        } catch (const platform::Exception& failure) {
-            platform::raiseChained("Error in line " + std::to_string(_lineNo) + ": " + failure.message());
-        }
+        _generators[std::string(name)] = GenericEntityBuilder::fromFile(path);
     }
 
     void bullets(std::string_view rest) {
@@ -304,6 +313,8 @@ private:
     }
 
     std::int32_t _lineNo = 0;
+    // The line being read, as it stands in the script.
+    std::string_view _lineText;
     std::unordered_map<std::string, std::shared_ptr<GenericEntityBuilder>> _generators;
     std::shared_ptr<ShotCycles> _cycles;
 };
@@ -401,6 +412,15 @@ std::vector<std::string> Level::linesOf(std::string_view text) {
 }
 
 std::vector<std::string> Level::linesOfFile(const std::string& path) { return linesOf(platform::readFileText(path)); }
+
+Level Level::parseFile(const std::string& path) {
+    const std::vector<std::string> lines = linesOfFile(path);
+    try {
+        return parse(lines);
+    } catch (const platform::Exception& failure) {
+        platform::raiseChained(path + ": " + failure.message());
+    }
+}
 
 double parseDuration(std::string_view& line, std::int32_t lineNo) {
     std::string_view word = firstWord(line);

@@ -67,7 +67,7 @@ struct Level {
     // Reads a whole script, one entry per physical line without its newline
     // (as `linesOf` cuts them). Content errors go to standard error and
     // loading goes on; unreadable builder files, malformed JSON and unreadable
-    // numbers raise.
+    // numbers raise, their message after "Error in line " N ": ".
     static Level parse(const std::vector<std::string>& lines);
 
     // The script's physical lines: `text` cut at each newline, the newline
@@ -78,6 +78,9 @@ struct Level {
     // The lines of the file at `path`, read as it is; raises when it cannot
     // be read.
     static std::vector<std::string> linesOfFile(const std::string& path);
+    // `parse` of the lines of the file at `path`; a failure while parsing
+    // comes with the path before its message.
+    static Level parseFile(const std::string& path);
 
     void update();
 };

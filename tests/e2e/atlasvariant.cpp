@@ -1,5 +1,7 @@
 // Writes broken variants of an atlas for the game's failure tests:
-//   atlasvariant IN OUT twopages|noboss|truncated
+//   atlasvariant IN OUT twopages|noboss|truncated|outside
+// or, for a page too small for any atlas, a picture of one red pixel:
+//   atlasvariant - OUT onepixel
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -7,12 +9,17 @@
 #include <string_view>
 
 #include "crunch/crunch.h"
+#include "tools/art/pngfile.h"
 #include "tools/crunch/compactwriter.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: atlasvariant IN OUT twopages|noboss|truncated\n";
+        std::cerr << "usage: atlasvariant IN OUT twopages|noboss|truncated|outside, atlasvariant - OUT onepixel\n";
         return 2;
+    }
+    if (std::string_view(argv[3]) == "onepixel") {
+        art::savePng(art::Canvas(1, 1, art::opaque(255, 0, 0)), argv[2]);
+        return 0;
     }
     std::ifstream in(argv[1], std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -27,6 +34,10 @@ int main(int argc, char** argv) {
         } else if (kind == "noboss") {
             auto& images = atlas.textures.at(0).images;
             std::erase_if(images, [](const crunch::Crunch::Image& image) { return image.name == "boss_label"; });
+        } else if (kind == "outside") {
+            for (auto& image : atlas.textures.at(0).images)
+                if (image.name == "player")
+                    image.x = 60000;
         } else {
             std::cerr << "unknown variant " << kind << '\n';
             return 2;

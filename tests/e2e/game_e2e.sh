@@ -346,6 +346,28 @@ broken_resources)
   fresh_res
   rm "$scratch/res/screen/gameover.png"
   check_broken "no game-over picture" ""
+  # Broken content is reported with the file it is in, and the script's line.
+  fresh_res
+  "$atlasvariant" "$res/spritesheet.bin" "$scratch/res/spritesheet.bin" outside
+  check_broken "an image outside its page" "res/spritesheet.bin: Image 'player' at 60000, "
+  fresh_res
+  "$atlasvariant" - "$scratch/res/spritesheet.png" onepixel
+  check_broken "a page of one pixel" "lies outside its page res/spritesheet.png of 1 x 1 pixels"
+  fresh_res
+  echo "no atlas" >"$scratch/res/spritesheet.bin"
+  check_broken "no atlas inside" "res/spritesheet.bin: Passed data is not a crunch file"
+  fresh_res
+  head -c 100 "$res/screen/gameover.png" >"$scratch/res/screen/gameover.png"
+  check_broken "a cut game-over picture" "res/screen/gameover.png: Error reading the PNG file."
+  fresh_res
+  : >"$scratch/res/entities/saucer.json"
+  line=$(grep -n -m 1 'saucer.json$' "$scratch/res/level.txt" | cut -d: -f1)
+  check_broken "an empty builder file" \
+    "res/level.txt: Error in line $line: res/entities/saucer.json: entity builder file must be a json object"
+  fresh_res
+  line=$(($(wc -l <"$scratch/res/level.txt") + 1))
+  echo 'patch saucer {"hp" 2}' >>"$scratch/res/level.txt"
+  check_broken "malformed JSON in a statement" "res/level.txt: Error in line $line: Malformed JSON at column 20: "
   ;;
 
 level_errors)
@@ -426,6 +448,30 @@ server_death)
     grep -qE '^platform::Exception@[^ ]+\([0-9]+\): Lost the connection to the display$|^X connection to :[0-9]+ broken|^XIO: ' \
       "$scratch/err" || fail "the server ended by SIG$signal: no report"
   done
+  ;;
+
+closed_pipes)
+  # Started with standard output and error on a pipe whose reader has gone,
+  # the game's writes fail and are dropped: a level error while loading and a
+  # speed line while playing must not end it. The FIFO is opened both ways
+  # first, so that the write end opens without waiting for a reader, and the
+  # only reader then closes before the game starts.
+  fresh_res
+  echo "frobnicate the saucers" >>"$scratch/res/level.txt"
+  mkfifo "$scratch/pipe"
+  exec {reader}<>"$scratch/pipe" {writer}>"$scratch/pipe"
+  exec {reader}<&-
+  (cd "$scratch" && exec "$game" >&"$writer" 2>&"$writer" </dev/null) &
+  game_pid=$!
+  exec {writer}>&-
+  window=$(find_window)
+  await "the ship never showed with output to a closed pipe" shows "$player_mark" "n > 0"
+  xdotool windowfocus "$window" 2>/dev/null || true
+  await "the window never got the keyboard focus with output to a closed pipe" focused
+  press k
+  "$closewindow" "$window"
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "exit status $exit_status with output to a closed pipe"
   ;;
 
 *)

@@ -2,6 +2,7 @@
 
 #include "game/components.h"
 #include "game/entities/builder.h"
+#include "support/raised.h"
 #include "support/scriptsupport.h"
 #include "platform/failure.h"
 
@@ -575,6 +576,37 @@ TEST_F(LevelTest, MalformedBuilderJsonNamesTheFileAndTheLine) {
         EXPECT_THAT(failure.message(),
                     ::testing::StartsWith("Error in line 5: Malformed JSON in entity builder file " + broken + ": "));
     }
+}
+
+TEST_F(LevelTest, FailuresThatStopLoadingNameTheLineAndTheFile) {
+    const std::string empty = writeScratchFile("level_empty.json", "");
+    const std::string array = writeScratchFile("level_list.json", "[1, 2]");
+    struct Case {
+        std::string line; // the script's line 5
+        std::string message;
+    };
+    const Case cases[] = {
+        {"generator c from " + empty, "Error in line 5: " + empty + ": entity builder file must be a json object"},
+        {"generator c from " + array, "Error in line 5: " + array + ": entity builder file must be a json object"},
+        // Columns count from the start of the line, white space before the statement included.
+        {"patch a {\"hp\": ]", "Error in line 5: Malformed JSON at column 16: syntax error while parsing value - unexpected ']'; expected '[', "
+         "'{', or a literal"},
+        {"  spawn 1s a {\"hp\" 2}", "Error in line 5: Malformed JSON at column 20: syntax error while parsing object separator - unexpected number "
+         "literal; expected ':'"},
+        {"patch a [1]", "Error in line 5: generator changes must be a json object"},
+        {"wait 1s\t2s 1s", "Error in line 5: Not a number: '1s\t2'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(vexa::test::raisedMessage([&] { Level::parse(script({c.line})); }), c.message);
+        ::testing::internal::GetCapturedStderr();
+    }
+    const std::string levelFile =
+        writeScratchFile("level_broken.txt", "generator a from " + builderFile + "\npatch a {\"hp\"\n");
+    EXPECT_EQ(vexa::test::raisedMessage([&] { Level::parseFile(levelFile); }),
+              levelFile + ": Error in line 2: Malformed JSON at column 14: syntax error while parsing object separator - "
+                          "unexpected end of input; expected ':'");
 }
 
 } // namespace

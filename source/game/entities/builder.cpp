@@ -458,7 +458,11 @@ std::shared_ptr<GenericEntityBuilder> GenericEntityBuilder::fromFile(const std::
     } catch (const platform::Exception& failure) {
         platform::raiseChained("Malformed JSON in entity builder file " + file + ": " + failure.message());
     }
-    return fromJson(json);
+    try {
+        return fromJson(json);
+    } catch (const platform::Exception& failure) {
+        platform::raiseChained(file + ": " + failure.message());
+    }
 }
 
 std::shared_ptr<GenericEntityBuilder> GenericEntityBuilder::fromJson(const Json& json) {

@@ -78,8 +78,8 @@ public:
     virtual std::shared_ptr<BuiltEntity> shootChild(Section::Event& event, const std::shared_ptr<BuiltEntity>& parent,
                                                     const std::shared_ptr<GenericEntityBuilder>& bullets);
 
-    // Raises when the file cannot be read, holds malformed JSON, or its value
-    // is no object.
+    // Raises, naming the file, when it cannot be read, holds malformed JSON,
+    // or its value is no object.
     static std::shared_ptr<GenericEntityBuilder> fromFile(const std::string& file);
     static std::shared_ptr<GenericEntityBuilder> fromJson(const platform::Json& json);
 

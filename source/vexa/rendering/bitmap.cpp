@@ -63,8 +63,9 @@ Bitmap Bitmap::load(const std::string& file, int largestSide) {
     }
     SDL_RWseek(source.get(), 0, RW_SEEK_SET);
     Bitmap bitmap(IMG_LoadTyped_RW(source.release(), 1, extension ? extension + 1 : nullptr));
+    // The image library's words ("Unsupported image format") leave out which file.
     if (!bitmap.valid())
-        platform::raise(SDL_GetError());
+        platform::raise(file + ": " + SDL_GetError());
     refuseWider(file, {std::uint64_t(bitmap.width()), std::uint64_t(bitmap.height())}, largestSide);
     return bitmap;
 }

@@ -28,7 +28,8 @@ public:
     Bitmap(int width, int height, int depth, std::uint32_t redChannel, std::uint32_t greenChannel,
            std::uint32_t blueChannel, std::uint32_t alphaChannel);
 
-    // Loads an image file through SDL2_image; raises SDL's error text. Refuses,
+    // Loads an image file through SDL2_image; raises SDL's error text, after
+    // the file's path and ": " when the file opened but did not decode. Refuses,
     // naming the file, anything but a regular file, a picture with more pixels
     // than a surface can hold and one wider or taller than `largestSide` when
     // that is above 0, both told by the header before decoding, and a picture

@@ -45,11 +45,14 @@ private:
 // An atlas and one texture per page, loaded from "<page name>.png" beside it.
 class Spritesheet {
 public:
-    // Reads the atlas file and loads its pages from the file's directory.
+    // Reads the atlas file and loads its pages from the file's directory. A
+    // failure past reading the file comes with the file's path before its
+    // message.
     void load(const std::string& path);
     // Decodes the atlas (the compact form only) and loads each page picture
     // from `cwd` joined with the page name and ".png", nearest filtering,
-    // clamped to the edge. Needs the calling thread's current context.
+    // clamped to the edge. Needs the calling thread's current context. A page
+    // with an image that lies outside its picture is refused, naming both.
     void load(std::span<const std::uint8_t> data, const std::string& cwd);
 
     // The named images of page `texture` in one pass over the page: the names

@@ -1,6 +1,7 @@
 #include "game/entities/builder.h"
 
 #include "game/components.h"
+#include "support/raised.h"
 #include "support/scriptsupport.h"
 #include "game/systems/controls.h"
 #include "platform/json.h"
@@ -304,11 +305,9 @@ TEST_F(BuilderTest, FilesMustHoldOneJsonObject) {
         }
         ::testing::internal::GetCapturedStderr();
     }
-    try {
-        GenericEntityBuilder::fromFile(writeScratchFile("builder_file.json", "[]"));
-    } catch (const platform::Exception& failure) {
-        EXPECT_EQ(failure.message(), "entity builder file must be a json object");
-    }
+    const std::string list = writeScratchFile("builder_file.json", "[]");
+    EXPECT_EQ(vexa::test::raisedMessage([&] { GenericEntityBuilder::fromFile(list); }),
+              list + ": entity builder file must be a json object");
     EXPECT_THROW(GenericEntityBuilder::fromFile(writeScratchFile("builder_file.json", "") + ".absent"),
                  platform::Exception);
     // A directory opens as a file but cannot be read.

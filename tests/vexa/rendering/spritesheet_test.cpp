@@ -1,6 +1,7 @@
 #include "vexa/rendering/spritesheet.h"
 
 #include "support/glcontext.h"
+#include "support/raised.h"
 #include "support/testfolder.h"
 
 #include "platform/failure.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 using namespace vexa::rendering;
 using crunch::Crunch;
@@ -119,6 +121,21 @@ TEST(SpritesheetLookup, FirstOccurrenceOfARepeatedNameWinsAndFieldsAreCopies) {
 
 namespace {
 
+void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream(path.string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void writePage(const std::filesystem::path& path, int width, int height) {
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    IMG_SavePNG(picture, path.c_str());
+    SDL_FreeSurface(picture);
+}
+
+void writeAtlas(const std::filesystem::path& path, const Crunch& atlas) {
+    writeFile(path, atlas::writeCompact(atlas, atlas::minimumAlignment(atlas)));
+}
+
 class SpritesheetLoad : public vexa::test::GLTest {
 protected:
     // A folder holding an atlas whose pages are named `pages`, each a PNG of
@@ -128,13 +145,9 @@ protected:
         Crunch atlas;
         for (size_t i = 0; i < pages.size(); ++i) {
             atlas.textures.push_back({pages[i], {image("thing")}});
-            SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, int(8 * (i + 1)), 4, 32, SDL_PIXELFORMAT_RGBA32);
-            IMG_SavePNG(picture, (folder / (pages[i] + ".png")).c_str());
-            SDL_FreeSurface(picture);
+            writePage(folder / (pages[i] + ".png"), int(8 * (i + 1)), 4);
         }
-        auto bytes = atlas::writeCompact(atlas, atlas::minimumAlignment(atlas));
-        std::ofstream((folder / "atlas.bin").string(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        writeAtlas(folder / "atlas.bin", atlas);
         return folder;
     }
 };
@@ -177,4 +190,50 @@ TEST_F(SpritesheetLoad, FailuresLeaveTheSheetAsItWasUntilThePages) {
     EXPECT_TRUE(sheet.textures[0].valid());
     std::filesystem::remove(folder / "kept.png");
     EXPECT_THROW(sheet.load((folder / "atlas.bin").string()), platform::Exception);
+}
+
+TEST_F(SpritesheetLoad, ImagesOutsideTheirPageAndUnreadableAtlasesAreRefusedNamingTheFiles) {
+    auto at = [](std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height) {
+        Crunch::Image placed = image("ship", x);
+        placed.y = y;
+        placed.width = width;
+        placed.height = height;
+        return placed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Crunch::Image> images; // on an 8 × 4 page
+        int pageWidth, pageHeight;
+        std::string failure; // after the atlas path and ": "; empty: loads
+    };
+    const std::string page = (vexa::test::testFolder() / "page.png").string();
+    const Case cases[] = {
+        {"images up to the edges", {at(0, 0, 8, 4), at(4, 2, 4, 2), at(8, 4, 0, 0)}, 8, 4, ""},
+        {"past the right edge", {at(0, 0, 4, 4), at(5, 0, 4, 4)}, 8, 4,
+         "Image 'ship' at 5, 0 of 4 x 4 pixels lies outside its page " + page + " of 8 x 4 pixels"},
+        {"past the bottom edge", {at(0, 1, 4, 4)}, 8, 4,
+         "Image 'ship' at 0, 1 of 4 x 4 pixels lies outside its page " + page + " of 8 x 4 pixels"},
+        {"wholly beyond the page", {at(60000, 60000, 1, 1)}, 8, 4,
+         "Image 'ship' at 60000, 60000 of 1 x 1 pixels lies outside its page " + page + " of 8 x 4 pixels"},
+        {"a page of one pixel", {at(0, 0, 4, 4)}, 1, 1,
+         "Image 'ship' at 0, 0 of 4 x 4 pixels lies outside its page " + page + " of 1 x 1 pixels"},
+    };
+    const std::filesystem::path atlasPath = vexa::test::testFolder() / "atlas.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Crunch atlas;
+        atlas.textures.push_back({"page", c.images});
+        writeAtlas(atlasPath, atlas);
+        writePage(page, c.pageWidth, c.pageHeight);
+        Spritesheet sheet;
+        std::string failure = vexa::test::raisedMessage([&] { sheet.load(atlasPath.string()); });
+        EXPECT_EQ(failure, c.failure.empty() ? "(nothing raised)" : atlasPath.string() + ": " + c.failure);
+        // A refused page leaves no texture behind.
+        ASSERT_EQ(sheet.textures.size(), 1u);
+        EXPECT_EQ(sheet.textures[0].valid(), c.failure.empty());
+    }
+    const std::uint8_t garbage[] = {1, 2, 3};
+    writeFile(atlasPath, garbage);
+    EXPECT_EQ(vexa::test::raisedMessage([&] { Spritesheet().load(atlasPath.string()); }),
+              atlasPath.string() + ": Passed data is not a crunch file");
 }

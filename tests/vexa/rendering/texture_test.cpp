@@ -311,6 +311,28 @@ TEST(Bitmap, FormatWhoseSizeIsNotReadFirstIsRefusedNamingTheFile) {
     }
 }
 
+TEST(Bitmap, PictureThatDoesNotDecodeIsRefusedNamingTheFile) {
+    std::string png = writePng("whole.png", 4, 4, true, pattern(64));
+    std::vector<std::uint8_t> cut = fileBytes(png);
+    // The header and its size stand, the pixel data stops short.
+    cut.resize(cut.size() - 20);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown.dat", {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, "Unsupported image format"},
+        {"cut.png", cut, "Error reading the PNG file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = (test::testFolder() / c.name).string();
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path); }), path + ": " + c.message);
+    }
+}
+
 TEST_F(TextureTest, PictureBeyondTheLargestTextureIsRefusedNamingTheFile) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
