@@ -23,7 +23,33 @@ double standClock = std::numeric_limits<double>::quiet_NaN();
 // Whether the current pass belongs to a frame whose clock ran back.
 bool backwardPass = false;
 
+// What the entities spared below would have lost so far in this pass: the
+// later pairs of the pass meet them as if they had lost it, as they do in the
+// frame at this clock run forwards.
+struct Spared {
+    std::uint32_t id;
+    std::int32_t hp;
+};
+std::vector<Spared> sparedInPass;
+
+std::int32_t hpInPass(const WorldEntity& record, const HealthComponent& health) {
+    for (const Spared& spared : sparedInPass)
+        if (spared.id == record.entity.id)
+            return health.hp - spared.hp;
+    return health.hp;
+}
+
+void spare(const WorldEntity& record, std::int32_t dmg) {
+    for (Spared& spared : sparedInPass)
+        if (spared.id == record.entity.id) {
+            spared.hp += dmg;
+            return;
+        }
+    sparedInPass.push_back({record.entity.id, dmg});
+}
+
 void beginPass(double deltaWorld) {
+    sparedInPass.clear();
     backwardPass = false;
     if (!(world.now() == standClock)) {
         ++currentStand;
@@ -120,12 +146,16 @@ void defaultCollisionCallback(WorldEntity& self, WorldEntity& other, vec2, bool)
     auto* theirs = other.get<HealthComponent>();
     if (!mine || !theirs || invulnerable(*mine) || invulnerable(*theirs))
         return;
-    const std::int32_t d = std::min(mine->hp, theirs->hp);
+    const std::int32_t d = std::min(hpInPass(self, *mine), hpInPass(other, *theirs));
     const bool spareMine = sparedAtOnce(*mine, *theirs), spareTheirs = sparedAtOnce(*theirs, *mine);
     mine->hitInStand = theirs->hitInStand = currentStand;
-    if (!spareMine)
+    if (spareMine)
+        spare(self, d);
+    else
         mine->gotHit(self, d, true);
-    if (!spareTheirs)
+    if (spareTheirs)
+        spare(other, d);
+    else
         theirs->gotHit(other, d, true);
 }
 

@@ -418,6 +418,34 @@ TEST_F(CollisionTest, RunningBackThroughAShotHitsNoMoreOftenThanRunningForwards)
     EXPECT_LE(backwards, forwards);
 }
 
+// A ship spared by a backward frame still meets the later pairs of that pass
+// with the hit points it would have lost, as the frame at that clock run
+// forwards meets them: on the ship's last hit point, the second shot it
+// touches takes nothing.
+TEST_F(CollisionTest, AShipSparedWhileRunningBackMeetsTheRestOfThePassAsIfHit) {
+    const Entity ship = putShip({100, 0}, 1);
+    const auto first = makeMoving(5, {-6, 0});
+    const auto second = makeMoving(1, {6, 0});
+    const auto place = [&](vec2 at, std::int32_t hp) {
+        editEntity(ship, [&](WorldEntity& r) {
+            r.force<PositionComponent>().position = at;
+            r.force<HealthComponent>().hp = hp;
+        });
+    };
+    Frames frames;
+    frames.run(1, 60);
+    place({-8, 0}, 1);  // on the first shot only
+    frames.run(1, 1);
+    place({0, 0}, 1);   // on both, 0.01 s back: the first one's timer still runs
+    frames.run(-0.6, 1);
+    EXPECT_EQ(record(ship).read<HealthComponent>().hp, 1);
+    place({100, 0}, 1);
+    frames.run(1, 1);
+    EXPECT_EQ(record(first->entity).read<HealthComponent>().hp, 4);
+    EXPECT_EQ(record(second->entity).read<HealthComponent>().hp, 1);
+    EXPECT_FALSE(record(second->entity).entity.dead());
+}
+
 // The fast pass against the plain one on random scenes over several passes,
 // with dead records piling up, entities moving, dying, coming back and being
 // added between passes, and hits that kill in the middle of a pass.
