@@ -167,19 +167,21 @@ private:
     std::thread _writer;
 };
 
+// The two loaders of audio files, for tables over both.
+struct Loader {
+    const char* name;
+    bool (*loadsValid)(const std::string& path);
+};
+const Loader loaders[] = {
+    {"Music", [](const std::string& path) { return Music(path).valid(); }},
+    {"Sound", [](const std::string& path) { return Sound(path).valid(); }},
+};
+
 TEST_F(AudioTest, PathsThatNameNoRegularFileAreRefusedUnread) {
     // SDL_mixer would wait on a FIFO for a writer and read /dev/zero for ever.
     auto fifo = std::filesystem::temp_directory_path() / ("vexa_audio." + std::to_string(::getpid()) + ".fifo");
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    struct Loader {
-        const char* name;
-        bool (*loadsValid)(const std::string& path);
-    };
-    const Loader loaders[] = {
-        {"Music", [](const std::string& path) { return Music(path).valid(); }},
-        {"Sound", [](const std::string& path) { return Sound(path).valid(); }},
-    };
     const std::string paths[] = {std::filesystem::temp_directory_path().string(), "/dev/zero", fifo.string()};
     for (const std::string& path : paths) {
         for (const Loader& loader : loaders) {
@@ -204,14 +206,6 @@ TEST_F(AudioTest, FailedLoadsOfShortNonAudioFilesLeaveNoFileOpen) {
     // Too short for SDL_mixer to tell the type of, yet long enough for the
     // first look at its head: from 4 to 11 bytes.
     const std::string text = "not audio!!";
-    struct Loader {
-        const char* name;
-        bool (*loadsValid)(const std::string& path);
-    };
-    const Loader loaders[] = {
-        {"Music", [](const std::string& path) { return Music(path).valid(); }},
-        {"Sound", [](const std::string& path) { return Sound(path).valid(); }},
-    };
     auto path = std::filesystem::temp_directory_path() / ("vexa_audio." + std::to_string(::getpid()) + ".short");
     for (std::size_t size = 4; size <= text.size(); ++size) {
         std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(size));
