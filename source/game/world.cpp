@@ -704,8 +704,8 @@ void WorldClock::startPending(std::uint64_t fence) {
 }
 
 // A record that starts again here would have done the same at any clock from
-// its start on when its actions read nothing of the moment: no clock, no
-// record ended at it, no record put, no parent asked after. Such a start
+// its start on when its actions read nothing of the moment: neither the clock
+// nor the history, no record ended or put, and it has no parent to ask after. Such a start
 // counts from its start (from its end when it finished at once, as a frame
 // landing on the end leaves it running): later backward steps that do not
 // reach that clock leave it as it is, rather than do it again in every step.
@@ -832,6 +832,7 @@ std::int64_t WorldClock::findRef(const RecordRef& ref) const {
 }
 
 const History& WorldClock::findHistory(double startHint, std::uint32_t entryID) const {
+    _momentRead = true;
     return _events[static_cast<std::size_t>(findPosition(startHint, entryID))];
 }
 
@@ -849,6 +850,7 @@ void WorldClock::endNow(double startHint, std::uint32_t entryID) {
 }
 
 bool WorldClock::isHistoryAlive(std::uint32_t id) const {
+    _momentRead = true;
     if (id == History::none)
         return true;
     if (_runningIds.count(id) == 0)

@@ -111,9 +111,18 @@ public:
     }
 
     // The history, read-only: only the world moves records and bounds.
-    const std::vector<History>& events() const { return _events; }
-    std::int64_t eventStartIndex() const { return _eventStartIndex; }
-    std::int64_t eventEndIndex() const { return _eventEndIndex; }
+    const std::vector<History>& events() const {
+        _momentRead = true;
+        return _events;
+    }
+    std::int64_t eventStartIndex() const {
+        _momentRead = true;
+        return _eventStartIndex;
+    }
+    std::int64_t eventEndIndex() const {
+        _momentRead = true;
+        return _eventEndIndex;
+    }
 
 private:
     // A position in `_events` that follows its record while actions insert and
@@ -225,7 +234,8 @@ private:
     StartLog _starts;
     // The starts a backward step takes back, kept for their room.
     std::vector<StartLog::Entry> _taken;
-    // Set when actions read the clock or end a record at it (`now`, `endNow`).
+    // Set by every read of the clock or the history and by `endNow`: what
+    // actions that use them do depends on the moment they run at.
     mutable bool _momentRead = false;
     PutJournal _journal;
     std::vector<Cause> _causes;
