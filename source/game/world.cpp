@@ -704,11 +704,11 @@ void WorldClock::startPending(std::uint64_t fence) {
 }
 
 // A record that starts again here would have done the same at any clock from
-// its start on when its actions read nothing of the moment: neither the clock
-// nor the history, no record ended or put, and it has no parent to ask after. Such a start
-// counts from its start (from its end when it finished at once, as a frame
-// landing on the end leaves it running): later backward steps that do not
-// reach that clock leave it as it is, rather than do it again in every step.
+// its start on when its actions read nothing of the moment (neither the clock
+// nor the history, no record ended or put) and it has no parent to ask after.
+// Such a start counts from its start, or from its end when it finished at
+// once (a frame landing on the end leaves it running): later backward steps
+// that do not reach that clock leave it as it is, rather than do it again.
 void WorldClock::restartInPlace(std::int64_t position) {
     History& record = _events[static_cast<std::size_t>(position)];
     record._pending = false;
