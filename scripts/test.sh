@@ -16,7 +16,10 @@ xvfb=(xvfb-run -a -s "-noreset -screen 0 1280x1024x24")
 echo "== optimised build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORLITH_WERROR=ON
 cmake --build build/release -j "$jobs"
-"${xvfb[@]}" ctest --test-dir build/release -j "$jobs" --timeout 600
+"${xvfb[@]}" ctest --test-dir build/release -j "$jobs" --timeout 600 -LE bench
+
+echo "== benchmarks, each once and briefly (their figures are not checked)"
+"${xvfb[@]}" ctest --test-dir build/release -L bench
 
 echo "== sanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORLITH_WERROR=ON -DSORLITH_SANITIZE=ON \

@@ -2,7 +2,8 @@
 // update (music, world, level, collisions, controls) and its drawing system
 // filling the sprite batch, without a visible window or any upload. Prints the
 // CPU time per frame (p50, p99, max) and the sizes of the history and the
-// entity table, minute by minute, then the whole run's figures.
+// entity table, minute by minute, then the whole run's figures, and those of
+// the frames that ran the clock back.
 //
 //   headless_timed [--minutes N] [--spawns K] [--parked]
 //
@@ -185,17 +186,26 @@ int main(int argc, char** argv) {
         minute.reserve(framesPerMinute);
         drawing.reserve(framesPerMinute);
         int deadFrames = 0;
+        // Frames whose update ran the clock back: the rewind's own cost.
+        int rewindFrames = 0, rewindOverBudget = 0;
+        double rewindMax = 0;
         std::printf("%-6s %9s %9s %9s %9s %9s %8s %8s %6s %9s\n", "minute", "p50 us", "p99 us", "max us", "history",
                     "hist max", "entities", "live", "hp", "draw p50");
         std::size_t historyMax = 0;
         for (int frame = 0; frame < framesPerMinute * minutes; ++frame) {
             script(app, frame, !options.parked);
+            const double clockBefore = game::world.now();
             const double before = cpuSeconds();
             app.update(frameTime);
             const double updated = cpuSeconds();
             // Drawn every frame, as while the player lives.
             app.drawSystem.draw(target, game::controls);
             const double spent = cpuSeconds() - before;
+            if (game::world.now() < clockBefore) {
+                ++rewindFrames;
+                rewindOverBudget += spent * 1e6 > budgetMicroseconds ? 1 : 0;
+                rewindMax = std::max(rewindMax, spent);
+            }
             drawing.push_back(spent - (updated - before));
             updates.push_back(updated - before);
             all.push_back(spent);
@@ -221,6 +231,8 @@ int main(int argc, char** argv) {
         std::printf("all    %9.1f %9.1f %9.1f   (budget %.0f us; p99 is %.3f of it)\n", percentile(all, 0.5) * 1e6,
                     p99, *std::max_element(all.begin(), all.end()) * 1e6, budgetMicroseconds,
                     p99 / budgetMicroseconds);
+        std::printf("rewind frames %d: %d over the budget, slowest %.1f us\n", rewindFrames, rewindOverBudget,
+                    rewindMax * 1e6);
         if (minutes >= 5)
             std::printf("median of minute %d / median of minute 5: %.2f\n", minutes, medians.back() / medians[4]);
         // The slowest frames, to tell a cost of the game from the machine's noise.

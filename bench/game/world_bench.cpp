@@ -1,7 +1,8 @@
 // World::update forwards and backwards with 100 running records while the
 // history holds many other records (half of them past, half planned), also
 // with one record that started before all of them and never ends (a boss's
-// life), which keeps the finished records in the started region; and
+// life), which keeps the finished records in the started region; backwards
+// from just before the clock of the frame that started them all; and
 // World::put on the fast path and into the middle of the history.
 //
 // The counter "allocs" is the number of heap allocations per iteration.
@@ -77,6 +78,11 @@ void frames(benchmark::State& state, double speed, bool longFirst = false) {
     WorldClock w;
     build(w, state.range(0), longFirst);
     w.speed = speed;
+    // Backwards, the first step replaces the long frame that started every
+    // record, late, as a rewind after a long frame does: what later steps
+    // cost must not grow with what that frame started.
+    if (speed < 0)
+        w.update(2e-3);
     w.update(1e-9);  // warm: any lazily built structure is in place
     const std::size_t before = allocations.load();
     for (auto _ : state)

@@ -531,8 +531,9 @@ void WorldClock::startAt(std::int64_t position) {
 }
 
 // Runs the redo of the record at `position`, which counts among the started
-// ones, then finishes it when its span is over at the clock.
-void WorldClock::runStart(std::int64_t position) {
+// ones, then finishes it when its span is over at the clock. Returns where
+// the record stands afterwards.
+std::int64_t WorldClock::runStart(std::int64_t position) {
     History& record = _events[static_cast<std::size_t>(position)];
     if (record.remainingRestarts > 0)
         --record.remainingRestarts;
@@ -556,6 +557,7 @@ void WorldClock::runStart(std::int64_t position) {
         // Its actions may have moved it: the bound follows the record.
         _eventStartIndex = std::min(_eventStartIndex, at.position);
     }
+    return at.position;
 }
 
 // ---------------------------------------------------------------------------
@@ -564,11 +566,11 @@ void WorldClock::runStart(std::int64_t position) {
 // Takes back every start made at the clock or later, newest first: the starts
 // as they stood when the step began, whatever the undo actions put.
 void WorldClock::takeBackStarts(double old) {
-    std::vector<StartLog::Entry> taken;
+    _taken.clear();
     StartLog::Entry entry;
     while (_starts.popFrom(_time, entry))
-        taken.push_back(entry);
-    for (const StartLog::Entry& start : taken) {
+        _taken.push_back(entry);
+    for (const StartLog::Entry& start : _taken) {
         const std::int64_t position = findRef({start.start, start.id});
         if (position < 0 || position >= _eventEndIndex)
             continue;
@@ -701,6 +703,12 @@ void WorldClock::startPending(std::uint64_t fence) {
     startPlanned(fence);
 }
 
+// A record that starts again here would have done the same at any clock from
+// its start on when its actions read nothing of the moment (neither the clock
+// nor the history, no record ended or put) and it has no parent to ask after.
+// Such a start counts from its start, or from its end when it finished at
+// once (a frame landing on the end leaves it running): later backward steps
+// that do not reach that clock leave it as it is, rather than do it again.
 void WorldClock::restartInPlace(std::int64_t position) {
     History& record = _events[static_cast<std::size_t>(position)];
     record._pending = false;
@@ -710,7 +718,18 @@ void WorldClock::restartInPlace(std::int64_t position) {
         record._discarded = true;
         return;
     }
-    runStart(position);
+    const bool orphan = record.parent == History::none;
+    const std::uint64_t serial = _nextSerial;
+    _momentRead = false;
+    const std::int64_t at = runStart(position);
+    if (!orphan || _momentRead || _nextSerial != serial)
+        return;
+    History& started = _events[static_cast<std::size_t>(at)];
+    const double date = started.finished ? std::max(started.start, started.end) : started.start;
+    if (!(date < _time))
+        return;
+    started._startedAt = date;
+    _starts.redateNewest(date);
 }
 
 void WorldClock::reopenPast(double old) {
@@ -813,10 +832,12 @@ std::int64_t WorldClock::findRef(const RecordRef& ref) const {
 }
 
 const History& WorldClock::findHistory(double startHint, std::uint32_t entryID) const {
+    _momentRead = true;
     return _events[static_cast<std::size_t>(findPosition(startHint, entryID))];
 }
 
 void WorldClock::endNow(double startHint, std::uint32_t entryID) {
+    _momentRead = true;
     if (_events.empty())
         return;
     const std::int64_t position = findPosition(startHint, entryID);
@@ -829,6 +850,7 @@ void WorldClock::endNow(double startHint, std::uint32_t entryID) {
 }
 
 bool WorldClock::isHistoryAlive(std::uint32_t id) const {
+    _momentRead = true;
     if (id == History::none)
         return true;
     if (_runningIds.count(id) == 0)

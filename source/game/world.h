@@ -103,12 +103,26 @@ public:
     // undone and never acts again; whatever their actions put goes with them.
     void withdraw(const std::vector<RecordRef>& records);
 
-    double now() const { return _time; }
+    // Reading the clock marks the running actions as ones whose outcome
+    // depends on the moment they run at.
+    double now() const {
+        _momentRead = true;
+        return _time;
+    }
 
     // The history, read-only: only the world moves records and bounds.
-    const std::vector<History>& events() const { return _events; }
-    std::int64_t eventStartIndex() const { return _eventStartIndex; }
-    std::int64_t eventEndIndex() const { return _eventEndIndex; }
+    const std::vector<History>& events() const {
+        _momentRead = true;
+        return _events;
+    }
+    std::int64_t eventStartIndex() const {
+        _momentRead = true;
+        return _eventStartIndex;
+    }
+    std::int64_t eventEndIndex() const {
+        _momentRead = true;
+        return _eventEndIndex;
+    }
 
 private:
     // A position in `_events` that follows its record while actions insert and
@@ -159,7 +173,7 @@ private:
     void startPlanned(std::uint64_t fence);
     void startAt(std::int64_t position);
     void restartInPlace(std::int64_t position);
-    void runStart(std::int64_t position);
+    std::int64_t runStart(std::int64_t position);
     void takeBackStarts(double old);
     void takeBack(std::int64_t position, double old);
     void runUndo(const History& e, bool wasFinished, double deltaTime);
@@ -218,6 +232,11 @@ private:
     std::vector<History> _wiped;
 
     StartLog _starts;
+    // The starts a backward step takes back, kept for their room.
+    std::vector<StartLog::Entry> _taken;
+    // Set by every read of the clock or the history and by `endNow`: what
+    // actions that use them do depends on the moment they run at.
+    mutable bool _momentRead = false;
     PutJournal _journal;
     std::vector<Cause> _causes;
     // Positions of the records a backward step took back that wait,

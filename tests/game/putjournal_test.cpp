@@ -62,5 +62,26 @@ TEST(StartLog, TakesBackTheStartsMadeAtOrAfterAClockNewestFirst) {
     EXPECT_FALSE(log.popFrom(-1e300, entry));
 }
 
+TEST(StartLog, ADatedStartComesOffWhenTheClockReachesItsDate) {
+    // Starts made at 3 and 4; the one made at 3 is dated back to 1, and one
+    // made at 4 to 3.5, after the start made at 4 itself.
+    StartLog log;
+    log.push({3.0, 1.0, 1});
+    log.redateNewest(1.0);
+    log.push({4.0, 2.0, 2});
+    log.push({4.0, 3.5, 3});
+    log.redateNewest(3.5);
+    log.push({4.0, 3.8, 4});
+    std::vector<std::uint32_t> taken;
+    StartLog::Entry entry;
+    while (log.popFrom(2.0, entry))
+        taken.push_back(entry.id);
+    EXPECT_EQ(taken, (std::vector<std::uint32_t>{4, 2, 3}));
+    EXPECT_FALSE(log.popFrom(1.5, entry));
+    ASSERT_TRUE(log.popFrom(1.0, entry));
+    EXPECT_EQ(entry.startedAt, 1.0);
+    EXPECT_EQ(log.size(), 0u);
+}
+
 } // namespace
 } // namespace game

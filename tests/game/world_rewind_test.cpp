@@ -67,6 +67,43 @@ TEST(WorldRewind, StartsOfReplacedFramesAreTakenBackNewestFirstAndDoneAgainWhere
     EXPECT_THAT(t, ElementsAre("c redo"));
 }
 
+TEST(WorldRewind, ARestartThatReadsNothingOfTheMomentIsDoneOnceUntilTheClockReachesItsRecord) {
+    // One long frame to 2 starts everything late: a and b over, the span e
+    // over by 1.75, and aim, whose redo reads the clock (as a shot aimed
+    // from the present does). The first step back replaces that frame: all
+    // of it is taken back and done again at 1.9. Later steps replace only
+    // the frame at 1.9: aim is done again in each, the others only once the
+    // clock reaches their own time (e's end, then b's start).
+    WorldClock w;
+    Trace t;
+    w.put(trigger(t, "a", 0.5));
+    w.put(History::makeSimple(
+        0.75, 1, [&t] { t.push_back("e undo"); }, [&t] { t.push_back("e redo"); }, {}, History::none, -1));
+    w.put(trigger(t, "b", 1));
+    w.put(trigger(t, "aim", 1.25, [&] { t.push_back("aim at " + game::testing::number(w.now())); }));
+    forwardTo(w, 2);
+    t.clear();
+    backTo(w, 1.9);
+    EXPECT_THAT(t, ElementsAre("aim undo", "b undo", "e redo", "e undo", "a undo", "a redo", "e redo", "e undo",
+                               "b redo", "aim redo", "aim at 1.9"));
+    for (double clock : {1.8, 1.76}) {
+        SCOPED_TRACE(clock);
+        t.clear();
+        backTo(w, clock);
+        EXPECT_THAT(t, ElementsAre("aim undo", "aim redo", "aim at " + game::testing::number(clock)));
+    }
+    t.clear();
+    backTo(w, 1.7);
+    EXPECT_THAT(t, ElementsAre("aim undo", "e redo", "e undo", "e redo", "aim redo", "aim at 1.7"));
+    t.clear();
+    backTo(w, 1);
+    EXPECT_THAT(t, ElementsAre("aim undo", "b undo", "b redo"));
+    // On from there as a straight run to 1 would go.
+    t.clear();
+    forwardTo(w, 2);
+    EXPECT_THAT(t, ElementsAre("e undo", "aim redo", "aim at 2"));
+}
+
 TEST(WorldRewind, WhatAnActionPutGoesBackWithItsUndoWhileStillPlanned) {
     // The redo of p puts q ahead of the clock; a rewind before p takes q
     // back unstarted, and the replay of p puts it anew: one q, never two.
