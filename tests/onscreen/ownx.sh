@@ -22,7 +22,19 @@ mkfifo "$dir/display"
 # all the time; a window opened during such a reset finds no server.
 Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
+# Xvfb can miss a SIGTERM that comes just before it waits for clients, and
+# then waits for ever: after 5 s it is killed outright.
+stop_server() {
+  kill "$server" 2>/dev/null
+  for _ in $(seq 50); do
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+  rm -rf "$dir"
+}
+trap stop_server EXIT
 if ! read -r -t 30 number <"$dir/display"; then
   echo "Xvfb did not start:" >&2
   cat "$dir/log" >&2
