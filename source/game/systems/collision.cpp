@@ -149,9 +149,6 @@ void defaultCollisionCallback(WorldEntity& self, WorldEntity& other, vec2, bool)
     const std::int32_t d = std::min(hpInPass(self, *mine), hpInPass(other, *theirs));
     const bool spareMine = sparedAtOnce(*mine, *theirs), spareTheirs = sparedAtOnce(*theirs, *mine);
     mine->hitInStand = theirs->hitInStand = currentStand;
-    // A contact that spares a side stands in for one already dealt: it does
-    // not start the other side's timer again, which runs out as it would.
-    const double mineTimer = mine->remainingInvulnerabilityTime, theirsTimer = theirs->remainingInvulnerabilityTime;
     if (spareMine)
         spare(self, d);
     else
@@ -160,10 +157,6 @@ void defaultCollisionCallback(WorldEntity& self, WorldEntity& other, vec2, bool)
         spare(other, d);
     else
         theirs->gotHit(other, d, true);
-    if (spareMine)
-        theirs->remainingInvulnerabilityTime = theirsTimer;
-    if (spareTheirs)
-        mine->remainingInvulnerabilityTime = mineTimer;
 }
 
 mat2 collisionTransform(const WorldEntity& record) {
