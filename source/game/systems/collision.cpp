@@ -79,7 +79,10 @@ bool invulnerable(const HealthComponent& health) {
 // invulnerability; what those hits took at once stays taken. So there the
 // direct timer, set by every hit and run down by the absolute world time,
 // also shields it, and running back through a shot hits no more often than
-// running forwards.
+// running forwards. The contact still hits the other side, whose hit the
+// next backward frame takes back again, and so starts its timer again: held
+// on a shot while the clock runs back, the ship loses its hit points once,
+// as it would if the shot stayed dead as it does running forwards.
 bool sparedAtOnce(const HealthComponent& health, const HealthComponent& other) {
     return backwardPass && !health.onDamage && other.hitsAreHistory && !(other.remainingInvulnerabilityTime <= 0);
 }
