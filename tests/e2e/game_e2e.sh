@@ -183,6 +183,21 @@ expect_failure_report() {
   fi
 }
 
+# Waits for the ship, presses the speed key, whose line goes to standard
+# output, and closes the window: the game must end with status 0. `$1` says
+# how it was started.
+speed_line_then_close() {
+  local how=$1
+  window=$(find_window)
+  await "the ship never showed $how" shows "$player_mark" "n > 0"
+  xdotool windowfocus "$window" 2>/dev/null || true
+  await "the window never got the keyboard focus $how" focused
+  press k
+  "$closewindow" "$window"
+  wait_exit
+  [[ "$exit_status" == 0 ]] || fail "exit status $exit_status $how"
+}
+
 # Colours the harness looks for; see tools/art.
 display_clear=8A2BE2
 backdrop=222034
@@ -417,14 +432,7 @@ closed_streams)
     fresh_res
     echo "frobnicate the saucers" >>"$scratch/res/level.txt"
     start_game "$stream"
-    window=$(find_window)
-    await "the ship never showed with $stream closed" shows "$player_mark" "n > 0"
-    xdotool windowfocus "$window" 2>/dev/null || true
-    await "the window never got the keyboard focus with $stream closed" focused
-    press k
-    "$closewindow" "$window"
-    wait_exit
-    [[ "$exit_status" == 0 ]] || fail "exit status $exit_status with $stream closed"
+    speed_line_then_close "with $stream closed"
   done
   ;;
 
@@ -464,14 +472,7 @@ closed_pipes)
   (cd "$scratch" && exec "$game" >&"$writer" 2>&"$writer" </dev/null) &
   game_pid=$!
   exec {writer}>&-
-  window=$(find_window)
-  await "the ship never showed with output to a closed pipe" shows "$player_mark" "n > 0"
-  xdotool windowfocus "$window" 2>/dev/null || true
-  await "the window never got the keyboard focus with output to a closed pipe" focused
-  press k
-  "$closewindow" "$window"
-  wait_exit
-  [[ "$exit_status" == 0 ]] || fail "exit status $exit_status with output to a closed pipe"
+  speed_line_then_close "with output to a closed pipe"
   ;;
 
 *)
