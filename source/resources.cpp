@@ -2,15 +2,22 @@
 
 #include "platform/failure.h"
 
+#include <string>
+
 namespace game {
 
 Resources R;
 
 void Resources::load() {
-    R.spritesheet.load("res/spritesheet.bin");
-    if (R.spritesheet.textures.size() != 1)
-        platform::raise("Multi-page spritesheets not supported");
-    R.sprites = R.spritesheet.buildLookup(spriteNames, 0);
+    const std::string atlas = "res/spritesheet.bin";
+    R.spritesheet.load(atlas);
+    try {
+        if (R.spritesheet.textures.size() != 1)
+            platform::raise("Multi-page spritesheets not supported");
+        R.sprites = R.spritesheet.buildLookup(spriteNames, 0);
+    } catch (const platform::Exception& failure) {
+        platform::raiseChained(atlas + ": " + failure.message());
+    }
 }
 
 } // namespace game

@@ -354,10 +354,10 @@ broken_resources)
   check_broken "truncated atlas" ""
   fresh_res
   "$atlasvariant" "$res/spritesheet.bin" "$scratch/res/spritesheet.bin" twopages
-  check_broken "two-page atlas" "Multi-page spritesheets not supported"
+  check_broken "two-page atlas" "res/spritesheet.bin: Multi-page spritesheets not supported"
   fresh_res
   "$atlasvariant" "$res/spritesheet.bin" "$scratch/res/spritesheet.bin" noboss
-  check_broken "atlas without boss_label" "Not all images loaded! Got 0 out of 33"
+  check_broken "atlas without boss_label" "res/spritesheet.bin: Not all images loaded! Got 0 out of 33"
   fresh_res
   rm "$scratch/res/screen/gameover.png"
   check_broken "no game-over picture" ""

@@ -112,10 +112,10 @@ TEST_F(ResourcesTest, RefusesAtlasesThatAreNotOnePageWithEveryName) {
         std::string failure; // empty: loads
     };
     const Case cases[] = {
-        {"two pages", 2, "", {}, "Multi-page spritesheets not supported"},
-        {"no page", 0, "", {}, "Multi-page spritesheets not supported"},
-        {"no boss label, the first name in byte order", 1, "boss_label", {}, "Not all images loaded! Got 0 out of 33"},
-        {"no white4x, the last one", 1, "white4x", {}, "Not all images loaded! Got 32 out of 33"},
+        {"two pages", 2, "", {}, "res/spritesheet.bin: Multi-page spritesheets not supported"},
+        {"no page", 0, "", {}, "res/spritesheet.bin: Multi-page spritesheets not supported"},
+        {"no boss label, the first name in byte order", 1, "boss_label", {}, "res/spritesheet.bin: Not all images loaded! Got 0 out of 33"},
+        {"no white4x, the last one", 1, "white4x", {}, "res/spritesheet.bin: Not all images loaded! Got 32 out of 33"},
         {"further images", 1, "", {"aaa", "enemy_saucer", "zzz"}, ""},
     };
     for (const Case& c : cases) {
