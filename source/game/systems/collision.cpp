@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace game {
 
@@ -28,21 +29,21 @@ bool backwardPass = false;
 // frame at this clock run forwards.
 struct Spared {
     std::uint32_t id;
-    std::int32_t hp;
+    std::int32_t lost;
 };
 std::vector<Spared> sparedInPass;
 
 std::int32_t hpInPass(const WorldEntity& record, const HealthComponent& health) {
     for (const Spared& spared : sparedInPass)
         if (spared.id == record.entity.id)
-            return health.hp - spared.hp;
+            return health.hp - spared.lost;
     return health.hp;
 }
 
 void spare(const WorldEntity& record, std::int32_t dmg) {
     for (Spared& spared : sparedInPass)
         if (spared.id == record.entity.id) {
-            spared.hp += dmg;
+            spared.lost += dmg;
             return;
         }
     sparedInPass.push_back({record.entity.id, dmg});
@@ -79,10 +80,10 @@ bool invulnerable(const HealthComponent& health) {
 // invulnerability; what those hits took at once stays taken. So there the
 // direct timer, set by every hit and run down by the absolute world time,
 // also shields it, and running back through a shot hits no more often than
-// running forwards. The contact still hits the other side, whose hit the
-// next backward frame takes back again, and so starts its timer again: held
-// on a shot while the clock runs back, the ship loses its hit points once,
-// as it would if the shot stayed dead as it does running forwards.
+// running forwards. The contact still hits the other side, and so starts its
+// timer again, while the next backward frame takes that hit back: held on a
+// shot while the clock runs back, the ship loses hit points once, until the
+// contact ends.
 bool sparedAtOnce(const HealthComponent& health, const HealthComponent& other) {
     return backwardPass && !health.onDamage && other.hitsAreHistory && !(other.remainingInvulnerabilityTime <= 0);
 }
