@@ -414,9 +414,10 @@ void WorldClock::update(double t) {
         else
             backward(old, dt);
     }
-    // The history is never wiped while the clock runs back: what a rewind
-    // reaches must still be there.
-    if (_cleaning && _eventStartIndex == _eventEndIndex && !(moves && _time < old))
+    // A frame that runs the clock back to a clock stands for the frame at that
+    // clock: a request that still stands (one made at or after the clock went
+    // with its frame) is carried out as that frame carries it out.
+    if (_cleaning && _eventStartIndex == _eventEndIndex)
         wipe();
 }
 

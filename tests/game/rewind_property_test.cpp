@@ -153,9 +153,8 @@ TEST(RewindPromise, AHitDuringARewindLeavesNoShotAliveForGood) {
             markStop(play, stops);
         }
         frames = play.frames;
-        EXPECT_FALSE(play.wipedWhileRewinding);
     }
-    const auto divergence = compareStops(stillShots, stops, frames, std::nullopt);
+    const auto divergence = compareStops(stillShots, stops, frames);
     EXPECT_FALSE(divergence) << divergence->report;
     EXPECT_EQ(stops.shots.back().live.size(), 1 + 23u) << "the saucer and a shot each half second live at 12 s";
 }
@@ -308,7 +307,7 @@ TEST(RewindPromiseAtOneClock, TheShipOnAShotIsHitOnceWhileTheClockStands) {
         markStop(play, stops);
         frames = play.frames;
     }
-    const auto divergence = compareStops(aStillShot, stops, frames, std::nullopt);
+    const auto divergence = compareStops(aStillShot, stops, frames);
     EXPECT_FALSE(divergence) << divergence->report;
 }
 

@@ -222,31 +222,42 @@ TEST(WorldRewind, ChainsOfRecordsPutInThePastAreTakenInWithoutNesting) {
         ASSERT_FALSE(w.events()[i].start < w.events()[i - 1].start);
 }
 
-TEST(WorldRewind, NoWipeWhileTheClockRunsBackAndARewindTakesTheRequestBack) {
+TEST(WorldRewind, ABackwardFrameWipesAsTheFrameAtItsClockAndARewindTakesTheRequestBack) {
     // a runs when the clean-up is asked for; b starts in the next frame,
-    // which a rewind then replaces: nothing is started, but the clock ran
-    // back, so the history stays for the rest of the rewind.
-    WorldClock w;
-    Trace t;
-    w.put(tracedSpan(t, "a", 0, 2.2));
-    w.put(tracedSpan(t, "b", 2.24, 5));
-    forwardTo(w, 1);
-    forwardTo(w, 2);
-    w.cleanHistory();
-    forwardTo(w, 2.25);
-    backTo(w, 2.22);
-    EXPECT_EQ(w.eventStartIndex(), w.eventEndIndex());
-    EXPECT_FALSE(w.events().empty());
-    EXPECT_TRUE(w.cleaning());
-    // Back before the request: it is taken back with its frame.
-    backTo(w, 1.5);
-    EXPECT_FALSE(w.cleaning());
-    forwardTo(w, 6);
-    EXPECT_EQ(w.wipes(), 0u);
-    w.cleanHistory();
-    forwardTo(w, 6.5);
-    EXPECT_TRUE(w.events().empty());
-    EXPECT_EQ(w.wipes(), 1u);
+    // which a rewind then replaces.
+    const auto play = [](WorldClock& w, Trace& t) {
+        w.put(tracedSpan(t, "a", 0, 2.2));
+        w.put(tracedSpan(t, "b", 2.24, 5));
+        forwardTo(w, 1);
+        forwardTo(w, 2);
+        w.cleanHistory();
+        forwardTo(w, 2.25);
+    };
+    {
+        // Nothing is started at 2.22, as after a frame run forwards to it.
+        WorldClock w;
+        Trace t;
+        play(w, t);
+        backTo(w, 2.22);
+        EXPECT_TRUE(w.events().empty());
+        EXPECT_FALSE(w.cleaning());
+        EXPECT_EQ(w.wipes(), 1u);
+    }
+    {
+        // Back before the request: it is taken back with its frame.
+        WorldClock w;
+        Trace t;
+        play(w, t);
+        backTo(w, 1.5);
+        EXPECT_FALSE(w.cleaning());
+        EXPECT_FALSE(w.events().empty());
+        forwardTo(w, 6);
+        EXPECT_EQ(w.wipes(), 0u);
+        w.cleanHistory();
+        forwardTo(w, 6.5);
+        EXPECT_TRUE(w.events().empty());
+        EXPECT_EQ(w.wipes(), 1u);
+    }
 }
 
 } // namespace

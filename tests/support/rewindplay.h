@@ -4,7 +4,7 @@
 // and backward frames, what a player sees (every entity's dead flag, place,
 // hit points and colour, the section, the pending clean-up, the ship's own
 // hit points) equals what a straight forward run over the surviving frames
-// gives, and the history is never wiped while the clock runs backwards.
+// gives.
 //
 // Both runs play the game's own frame (`Game1::update`). The rewinding run
 // plays it as a player would: the keys held, the speed keys pressed, the
@@ -364,14 +364,12 @@ enum class Kind {
     shipHp,             // the ship's hit points after the same frame with the same ones before it (not
                         // after a backward frame)
     torpedoRefused,     // the straight run's controls refuse a torpedo the rewinding run fired
-    wipeWhileRewinding, // a backward frame wiped the history
     count
 };
 
 inline const char* kindName(Kind kind) {
     static const char* names[] = {"extra live entity", "missing live entity", "position", "hp", "alpha",
-                                  "section differs", "cleaning differs", "ship hp differs", "torpedo refused",
-                                  "wipe during rewind"};
+                                  "section differs", "cleaning differs", "ship hp differs", "torpedo refused"};
     return names[static_cast<int>(kind)];
 }
 
@@ -546,8 +544,6 @@ public:
     double barrier = 0;
     // A backward frame reached the barrier or went past it: the promise ends.
     bool pastBarrier = false;
-    // How many frames were played up to the first backward one that wiped the history.
-    std::optional<std::size_t> wipedWhileRewinding;
 
     // A frame that the schedule's speed lands on `c`; false, and nothing
     // done, when no speed lands there or the straight run could not.
@@ -638,11 +634,8 @@ private:
         const bool backward = frame.clock < frame.from;
         if (backward && !(frame.clock > barrier))
             pastBarrier = true;
-        if (world.wipes() != wipes) {
-            if (backward && !wipedWhileRewinding)
-                wipedWhileRewinding = frames.size() + 1;
+        if (world.wipes() != wipes)
             barrier = frame.clock;
-        }
         const auto at = [](const WorldEntity& ship) { return ship.read<PositionComponent>().position; };
         frame.idle = frame.clock == frame.from && !frames.empty() && frames.back().clock == frame.from &&
                      !frames.back().fired && !frame.fired && at(frames.back().ship) == at(frame.ship) &&
@@ -999,7 +992,7 @@ inline void markStop(Play& play, Stops& stops, const std::string& segment = "") 
 // answers every stop whose surviving frames are a prefix of its own. `lost`
 // tells whether some stop could not be compared.
 inline std::optional<Divergence> compareStops(const Game& game, const Stops& stops, const std::vector<Frame>& frames,
-                                              std::optional<std::size_t> wipedWhileRewinding, bool* lost = nullptr) {
+                                              bool* lost = nullptr) {
     const std::size_t n = stops.shots.size();
     std::vector<std::optional<Snapshot>> want(n);
     std::vector<bool> refused(n), unplayable(n);
@@ -1017,12 +1010,6 @@ inline std::optional<Divergence> compareStops(const Game& game, const Stops& sto
         return Divergence{std::move(kinds), out.str()};
     };
     for (std::size_t j = 0; j < n; ++j) {
-        if (wipedWhileRewinding && stops.playedAt[j] >= *wipedWhileRewinding) {
-            std::ostringstream what;
-            what << std::setprecision(17) << "the history was wiped during the backward frame to "
-                 << frames[*wipedWhileRewinding - 1].clock;
-            return report({Kind::wipeWhileRewinding}, *wipedWhileRewinding, j + 1, what.str());
-        }
         if (!want[j] && !unplayable[j]) {
             std::size_t k = j;
             for (std::size_t m = j + 1; m < n; ++m)
@@ -1083,7 +1070,6 @@ Outcome checkSchedule(const Game& game, const Pilot& pilot, Schedule schedule) {
     Outcome outcome;
     Stops stops;
     std::vector<Frame> frames;
-    std::optional<std::size_t> wiped;
     {
         Play play(game, pilot);
         while (const auto segment = schedule.next(play)) {
@@ -1096,12 +1082,11 @@ Outcome checkSchedule(const Game& game, const Pilot& pilot, Schedule schedule) {
             markStop(play, stops, told.str());
         }
         frames = std::move(play.frames);
-        wiped = play.wipedWhileRewinding;
         outcome.table = world.entities.size();
     }
     outcome.frames = frames.size();
     if (!outcome.tooBig)
-        outcome.divergence = compareStops(game, stops, frames, wiped, &outcome.lost);
+        outcome.divergence = compareStops(game, stops, frames, &outcome.lost);
     return outcome;
 }
 
