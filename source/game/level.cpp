@@ -382,9 +382,9 @@ void Level::update() {
     Section& section = sections[index];
     section.update();
     // A backward frame to a clock stands for the frame at that clock, so it
-    // completes a section that is over there too. The world keeps what the
-    // request would wipe until the clock runs forwards, and a step back to or
-    // before the request takes it back (below, next frame).
+    // completes a section that is over there too. A later step back to or
+    // before the request takes it back, and the section opens again (above,
+    // next frame).
     for (const auto& event : section.events)
         if (!event->finished)
             return;
