@@ -79,8 +79,8 @@ public:
     bool isHistoryAlive(std::uint32_t id) const;
 
     // Asks for the history to be wiped as soon as no record is started, at the
-    // end of an update that does not run the clock back. A backward step to
-    // the clock of the request or before takes the request back.
+    // end of an update. A backward step to the clock of the request or before
+    // takes the request back.
     void cleanHistory();
     bool cleaning() const { return _cleaning; }
     // How many times the history was wiped.
