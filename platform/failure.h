@@ -68,6 +68,18 @@ template <class E = Exception>
     throw failure;
 }
 
+// Runs `body` and returns what it returns; a failure that escapes it is
+// raised again with `subject` (a file, say) and ": " before its message, the
+// failure chained to it.
+template <class Body>
+decltype(auto) naming(const std::string& subject, Body&& body, SourcePlace where = SourcePlace::current()) {
+    try {
+        return body();
+    } catch (const Exception& failure) {
+        raiseChained(subject + ": " + failure.message(), where);
+    }
+}
+
 // Writes the report of one failure and everything chained to it:
 //   qualified.Type@file(line): message
 //   ----------------

@@ -11,13 +11,11 @@ Resources R;
 void Resources::load() {
     const std::string atlas = "res/spritesheet.bin";
     R.spritesheet.load(atlas);
-    try {
+    platform::naming(atlas, [] {
         if (R.spritesheet.textures.size() != 1)
             platform::raise("Multi-page spritesheets not supported");
         R.sprites = R.spritesheet.buildLookup(spriteNames, 0);
-    } catch (const platform::Exception& failure) {
-        platform::raiseChained(atlas + ": " + failure.message());
-    }
+    });
 }
 
 } // namespace game

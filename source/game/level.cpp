@@ -415,11 +415,7 @@ std::vector<std::string> Level::linesOfFile(const std::string& path) { return li
 
 Level Level::parseFile(const std::string& path) {
     const std::vector<std::string> lines = linesOfFile(path);
-    try {
-        return parse(lines);
-    } catch (const platform::Exception& failure) {
-        platform::raiseChained(path + ": " + failure.message());
-    }
+    return platform::naming(path, [&] { return parse(lines); });
 }
 
 double parseDuration(std::string_view& line, std::int32_t lineNo) {

@@ -458,11 +458,7 @@ std::shared_ptr<GenericEntityBuilder> GenericEntityBuilder::fromFile(const std::
     } catch (const platform::Exception& failure) {
         platform::raiseChained("Malformed JSON in entity builder file " + file + ": " + failure.message());
     }
-    try {
-        return fromJson(json);
-    } catch (const platform::Exception& failure) {
-        platform::raiseChained(file + ": " + failure.message());
-    }
+    return platform::naming(file, [&] { return fromJson(json); });
 }
 
 std::shared_ptr<GenericEntityBuilder> GenericEntityBuilder::fromJson(const Json& json) {

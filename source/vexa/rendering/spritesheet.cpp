@@ -9,11 +9,7 @@ namespace vexa::rendering {
 
 void Spritesheet::load(const std::string& path) {
     const std::vector<std::uint8_t> data = platform::readFileBytes(path);
-    try {
-        load(data, platform::directoryPart(path));
-    } catch (const platform::Exception& failure) {
-        platform::raiseChained(path + ": " + failure.message());
-    }
+    platform::naming(path, [&] { load(data, platform::directoryPart(path)); });
 }
 
 namespace {
