@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -66,19 +67,42 @@ std::atomic<unsigned> swapsBegun{0};
 // Through EGL, Mesa's software path may spin for ever in a swap that finds
 // the X server gone part of the way through. Twice a second the watch looks
 // at the swap under way: one that was already under way at its last look,
-// on a connection whose server has hung up, will not return.
-void watchSwaps() {
-    using namespace std::chrono_literals;
-    unsigned seen = swapsBegun.load();
-    for (;;) {
-        std::this_thread::sleep_for(500ms);
-        unsigned begun = swapsBegun.load();
-        int connection = swapping.load();
-        if (connection >= 0 && begun == seen && hungUp(connection))
-            endReported(lostDisplay);
-        seen = begun;
+// on a connection whose server has hung up, will not return. The watch ends
+// with the program, before the checks that run at its exit look at threads.
+class SwapWatch {
+public:
+    SwapWatch() : _thread([this] { watch(); }) {}
+    SwapWatch(const SwapWatch&) = delete;
+    SwapWatch& operator=(const SwapWatch&) = delete;
+
+    ~SwapWatch() {
+        {
+            std::lock_guard lock(_mutex);
+            _ending = true;
+        }
+        _wake.notify_one();
+        _thread.join();
     }
-}
+
+private:
+    void watch() {
+        using namespace std::chrono_literals;
+        unsigned seen = swapsBegun.load();
+        std::unique_lock lock(_mutex);
+        while (!_wake.wait_for(lock, 500ms, [this] { return _ending; })) {
+            unsigned begun = swapsBegun.load();
+            int connection = swapping.load();
+            if (connection >= 0 && begun == seen && hungUp(connection))
+                endReported(lostDisplay);
+            seen = begun;
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _ending = false;
+    std::thread _thread;
+};
 
 } // namespace
 
@@ -88,8 +112,7 @@ void swapBuffers(SDL_Window* window) {
         // A server gone before the swap: no swap, which might never return.
         if (hungUp(connection))
             endReported(lostDisplay);
-        static std::once_flag watching;
-        std::call_once(watching, [] { std::thread(watchSwaps).detach(); });
+        static SwapWatch watch;
         swapsBegun.fetch_add(1);
         swapping.store(connection);
     }
