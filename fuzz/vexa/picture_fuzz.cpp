@@ -76,7 +76,7 @@ void writeSeeds(const std::string& folder) {
         {"lossy.webp", pictures::webpLossy(3, 2, false)},      {"picture.ico", pictures::ico(3, 2, true)},
         {"picture.cur", pictures::cur(3, 2, true)},            {"picture.pcx", pictures::pcx(3, 2, true)},
         {"interleaved.lbm", pictures::ilbm(16, 2, true)},      {"packed.lbm", pictures::pbm(16, 2, true)},
-        {"picture.xcf", pictures::xcf(3, 2, true)},            {"picture.xv", pictures::xv(3, 2, true)},
+        {"picture.xcf", pictures::xcf(3, 2, 3 * 2 * 4)},            {"picture.xv", pictures::xv(3, 2, true)},
         {"picture.svg", pictures::svg(3, 2, true)},
     };
     for (const auto& [name, bytes] : files)
@@ -86,6 +86,11 @@ void writeSeeds(const std::string& folder) {
                           ",\x00\x00\x00\x00\x02\x00\x03\x00\x00\x02\x02\x44\x01\x00;",
                           44);
     fuzzseeds::writeSeed(folder, "frames.gif", std::vector<std::uint8_t>(gif.begin(), gif.end()));
+    // One whose codes build a loop in the decoder's table, then follow it.
+    const std::string loop("GIF89a\x04\x00\x04\x00\x00\x00\x00,\x00\x00\x00\x00\x04\x00\x04\x00\x00\x02"
+                           "\x03\xbc\x61\x05\x00;",
+                           30);
+    fuzzseeds::writeSeed(folder, "loop.gif", std::vector<std::uint8_t>(loop.begin(), loop.end()));
 }
 
 // Whether the loader takes the bytes for a picture in a format it knows,

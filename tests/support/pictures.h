@@ -6,6 +6,7 @@
 // the image library needs to take the file for one of its formats).
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -222,15 +223,30 @@ inline Bytes lbm(std::uint32_t width, std::uint32_t height, bool pixels, bool pa
 inline Bytes ilbm(std::uint32_t width, std::uint32_t height, bool pixels) { return lbm(width, height, pixels, false); }
 inline Bytes pbm(std::uint32_t width, std::uint32_t height, bool pixels) { return lbm(width, height, pixels, true); }
 
-// A GIMP picture with no layers: the reader gives a clear one of its size.
-inline Bytes xcf(std::uint32_t width, std::uint32_t height, bool) {
+// A GIMP picture of one visible layer of one tile, whose offset the table
+// follows with another `tileGap` bytes on: the reader makes room for the
+// tile by that distance.
+inline Bytes xcf(std::uint32_t width, std::uint32_t height, std::uint32_t tileGap) {
     Bytes bytes;
     append(bytes, "gimp xcf v001");
     bytes.push_back(0);
-    appendBig(bytes, width, 4);
-    appendBig(bytes, height, 4);
-    appendBig(bytes, 0, 4);
-    bytes.resize(bytes.size() + 16, 0); // no properties, layers or channels
+    auto fields = [&bytes](std::initializer_list<std::uint64_t> values) {
+        for (std::uint64_t value : values)
+            appendBig(bytes, value, 4);
+    };
+    // Sides, RGB, no properties; the one layer's offset, then no more layers
+    // and no channels.
+    fields({width, height, 0, 0, 0, bytes.size() + 32, 0, 0});
+    // The layer: sides, RGBA, a name of one byte, visible, its hierarchy.
+    fields({width, height, 1, 1});
+    bytes.push_back(0);
+    fields({8, 4, 1, 0, 0, bytes.size() + 28, 0});
+    // The hierarchy: sides, 4 bytes a pixel, one level.
+    fields({width, height, 4, bytes.size() + 20, 0});
+    // The level: sides and one tile, its bytes uncompressed.
+    const std::uint64_t tile = bytes.size() + 20;
+    fields({width, height, tile, tile + tileGap, 0});
+    bytes.resize(bytes.size() + std::size_t(width) * height * 4, 0x7F);
     return bytes;
 }
 

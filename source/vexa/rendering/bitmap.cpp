@@ -57,6 +57,9 @@ Bitmap Bitmap::load(const std::string& file, int largestSide) {
     if (declared.kind == DeclaredSize::Kind::Unmeasured)
         platform::raise("Picture " + file + " is in the " + std::string(declared.format) +
                         " format, whose size cannot be read before decoding");
+    if (declared.kind == DeclaredSize::Kind::Undecodable)
+        platform::raise("Picture " + file + " holds " + std::string(declared.format) +
+                        " data whose codes loop, which the image library cannot decode");
     if (declared.kind == DeclaredSize::Kind::Measured) {
         refuseTooMany(file, declared.size);
         refuseWider(file, declared.size, largestSide);

@@ -1,5 +1,7 @@
 #include "vexa/rendering/picturesize.h"
 
+#include "vexa/rendering/gifcodes.h"
+
 #include "platform/littleendian.h"
 
 #include <SDL2/SDL_image.h>
@@ -67,12 +69,18 @@ std::optional<PictureSize> bmpSize(SDL_RWops* source) {
     return std::nullopt;
 }
 
-// The larger of the logical screen and the image the reader decodes, walking
-// over the colour table and the extension blocks before it as the reader
-// does. The reader passes over an image with no pixels or with a code size
+// The image the reader decodes: its sides and its LZW code size, the source
+// left at its data. Found over the colour table and the extension blocks
+// before it as the reader finds it. The reader passes over an image with no pixels or with a code size
 // past LZW's 12 bits: it goes on looking for the next image right after the
 // code size byte, reading the image's data as any other bytes.
-std::optional<PictureSize> gifSize(SDL_RWops* source) {
+struct GifImage {
+    PictureSize screen;
+    PictureSize image;
+    int codeSize;
+};
+
+std::optional<GifImage> gifImage(SDL_RWops* source) {
     std::array<std::uint8_t, 13> screen{};
     if (!readAt(source, 0, screen))
         return std::nullopt;
@@ -104,11 +112,27 @@ std::optional<PictureSize> gifSize(SDL_RWops* source) {
             const std::uint64_t width = littleEndian16(&place[4]), height = littleEndian16(&place[6]);
             if (width == 0 || height == 0 || (codeSize && *codeSize > 12))
                 continue;
-            return PictureSize{std::max(littleEndian16(&screen[6]), width),
-                               std::max(littleEndian16(&screen[8]), height)};
+            // With no code size the reader decodes nothing: no data follows.
+            return GifImage{{littleEndian16(&screen[6]), littleEndian16(&screen[8])}, {width, height},
+                            codeSize.value_or(0)};
         }
         // Any other byte is skipped, as the reader skips it.
     }
+}
+
+// The larger of the logical screen and the image the reader decodes.
+std::optional<PictureSize> gifSize(SDL_RWops* source) {
+    const std::optional<GifImage> found = gifImage(source);
+    if (!found)
+        return std::nullopt;
+    return PictureSize{std::max(found->screen.width, found->image.width),
+                       std::max(found->screen.height, found->image.height)};
+}
+
+bool gifUndecodable(SDL_RWops* source) {
+    SDL_RWseek(source, 0, RW_SEEK_SET);
+    const std::optional<GifImage> found = gifImage(source);
+    return found && gifCodesLoop(source, found->codeSize, found->image.width * found->image.height);
 }
 
 // The frame header (SOF0 to SOF15 but DHT, JPG and DAC), found over the
@@ -322,10 +346,6 @@ std::optional<PictureSize> lbmSize(SDL_RWops* source) {
     }
 }
 
-// Width and height follow the 14 bytes of "gimp xcf " and the version,
-// wherever the version's text ends.
-std::optional<PictureSize> xcfSize(SDL_RWops* source) { return bigEndianSides<14>(source); }
-
 // A decimal number as the readers scan one: white space, a sign, digits,
 // taken into a 64-bit long that stops at its largest value and then cut to a
 // 32-bit int. Nothing read is 0.
@@ -496,6 +516,9 @@ struct Format {
     // on it before it makes room for pixels, else Unmeasured, so that the file
     // is refused rather than left to a reader that may make room for any size.
     DeclaredSize::Kind unread = DeclaredSize::Kind::Unmeasured;
+    // Whether the reader would go wrong on a file of the format whatever its
+    // size; null: never.
+    bool (*undecodable)(SDL_RWops* source) = nullptr;
 };
 
 // The formats with a signature, in the order in which the library tries them.
@@ -504,7 +527,7 @@ constexpr Format formats[] = {
     {"CUR", IMG_isCUR, iconSize},
     {"ICO", IMG_isICO, iconSize},
     {"BMP", IMG_isBMP, bmpSize, DeclaredSize::Kind::Nothing},
-    {"GIF", IMG_isGIF, gifSize, DeclaredSize::Kind::Nothing},
+    {"GIF", IMG_isGIF, gifSize, DeclaredSize::Kind::Nothing, gifUndecodable},
     {"JPG", IMG_isJPG, jpegSize, DeclaredSize::Kind::Nothing},
     {"JXL", IMG_isJXL, nullptr},
     {"LBM", IMG_isLBM, lbmSize},
@@ -513,7 +536,9 @@ constexpr Format formats[] = {
     {"PNM", IMG_isPNM, pnmSize, DeclaredSize::Kind::Nothing},
     {"SVG", IMG_isSVG, svgSize},
     {"TIF", IMG_isTIF, tiffSize},
-    {"XCF", IMG_isXCF, xcfSize},
+    // Its reader makes room for each tile by the distance from the tile's
+    // offset to the next one's, which no header bounds.
+    {"XCF", IMG_isXCF, nullptr},
     {"XPM", IMG_isXPM, nullptr},
     {"XV", IMG_isXV, xvSize},
     {"WEBP", IMG_isWEBP, webpSize},
@@ -541,7 +566,10 @@ DeclaredSize declaredSize(SDL_RWops* source, std::string_view extension) {
             continue;
         if (!format.measure)
             return {DeclaredSize::Kind::Unmeasured, {0, 0}, format.name};
-        return measured(format.measure(source), format.name, format.unread);
+        const DeclaredSize size = measured(format.measure(source), format.name, format.unread);
+        if (size.kind == DeclaredSize::Kind::Measured && format.undecodable && format.undecodable(source))
+            return {DeclaredSize::Kind::Undecodable, size.size, format.name};
+        return size;
     }
     return {};
 }

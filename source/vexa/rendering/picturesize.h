@@ -25,6 +25,9 @@ struct DeclaredSize {
         // No format the library reads, or a header too short to declare a
         // size: the library fails on it before it makes room for pixels.
         Nothing,
+        // `size` holds what the header declares, but the library would write
+        // out of bounds decoding the data: a GIF whose codes build a loop.
+        Undecodable,
     };
     Kind kind = Kind::Nothing;
     PictureSize size{0, 0};
@@ -34,7 +37,7 @@ struct DeclaredSize {
 // Finds the format as the image library does (the extension for TGA, which
 // has no signature, else the signatures in the library's order) and reads
 // the size from the header of PNG, BMP (Windows and OS/2), GIF, JPEG, PNM,
-// QOI, TGA, TIFF, WEBP, ICO, CUR, PCX, LBM, XCF and XV files, and the size
+// QOI, TGA, TIFF, WEBP, ICO, CUR, PCX, LBM and XV files, and the size
 // at which an SVG is rendered. Leaves `source` at an unspecified position.
 DeclaredSize declaredSize(SDL_RWops* source, std::string_view extension);
 

@@ -5,6 +5,7 @@
 #include "support/raised.h"
 #include "support/testfolder.h"
 
+#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_rwops.h>
 #include <gtest/gtest.h>
 
@@ -50,8 +51,8 @@ const FormatCase formats[] = {
     {"lossless.webp", webpLossless, "WEBP"},      {"extended.webp", webpExtended, "WEBP"},
     {"picture.ico", ico, "ICO"},                  {"picture.cur", cur, "CUR"},
     {"picture.pcx", pcx, "PCX"},                  {"interleaved.lbm", ilbm, "LBM"},
-    {"packed.lbm", pbm, "LBM"},                   {"picture.xcf", xcf, "XCF"},
-    {"picture.xv", xv, "XV"},                     {"picture.svg", svg, "SVG"},
+    {"packed.lbm", pbm, "LBM"},                   {"picture.xv", xv, "XV"},
+    {"picture.svg", svg, "SVG"},
 };
 
 } // namespace
@@ -159,7 +160,7 @@ TEST(PictureSize, HeadersCutShortAreRefusedOrLeftToAReaderThatFails) {
         return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
     };
     const Bytes cuts[] = {head(tiffLittleShort(5, 3, true), 30), head(webpExtended(5, 3, true), 26),
-                          head(ico(5, 3, true), 30), head(xcf(5, 3, true), 20),
+                          head(ico(5, 3, true), 30),
                           text("<svg><rect width=\"5\" height=\"3\"/></svg>")};
     for (const Bytes& cut : cuts)
         EXPECT_EQ(declared(cut).kind, DeclaredSize::Kind::Unmeasured);
@@ -169,6 +170,22 @@ TEST(PictureSize, HeadersCutShortAreRefusedOrLeftToAReaderThatFails) {
     const std::string path = written("deep.lbm", deep);
     EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path); }),
               "Picture " + path + " is in the LBM format, whose size cannot be read before decoding");
+}
+
+TEST(PictureSize, AGimpPictureIsRefusedWhateverItsHeaderDeclares) {
+    // Its header's size stands, but the reader makes room for each tile by
+    // the distance to the next tile's offset: 2.4 GB for this one.
+    const Bytes whole = xcf(3, 2, 3 * 2 * 4);
+    SDL_Surface* decoded = IMG_Load_RW(SDL_RWFromConstMem(whole.data(), int(whole.size())), 1);
+    ASSERT_NE(decoded, nullptr) << SDL_GetError();
+    EXPECT_EQ(decoded->w, 3);
+    EXPECT_EQ(decoded->h, 2);
+    SDL_FreeSurface(decoded);
+    for (std::uint32_t tileGap : {3u * 2u * 4u, 0x90000000u}) {
+        const std::string path = written("picture.xcf", xcf(3, 2, tileGap));
+        EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path); }),
+                  "Picture " + path + " is in the XCF format, whose size cannot be read before decoding");
+    }
 }
 
 TEST(PictureSize, GifIsMeasuredByTheImageTheReaderDecodes) {
