@@ -76,7 +76,7 @@ void writeSeeds(const std::string& folder) {
         {"lossy.webp", pictures::webpLossy(3, 2, false)},      {"picture.ico", pictures::ico(3, 2, true)},
         {"picture.cur", pictures::cur(3, 2, true)},            {"picture.pcx", pictures::pcx(3, 2, true)},
         {"interleaved.lbm", pictures::ilbm(16, 2, true)},      {"packed.lbm", pictures::pbm(16, 2, true)},
-        {"picture.xcf", pictures::xcf(3, 2, 3 * 2 * 4)},            {"picture.xv", pictures::xv(3, 2, true)},
+        {"picture.xcf", pictures::xcf(3, 2, true)},            {"picture.xv", pictures::xv(3, 2, true)},
         {"picture.svg", pictures::svg(3, 2, true)},
     };
     for (const auto& [name, bytes] : files)

@@ -223,30 +223,53 @@ inline Bytes lbm(std::uint32_t width, std::uint32_t height, bool pixels, bool pa
 inline Bytes ilbm(std::uint32_t width, std::uint32_t height, bool pixels) { return lbm(width, height, pixels, false); }
 inline Bytes pbm(std::uint32_t width, std::uint32_t height, bool pixels) { return lbm(width, height, pixels, true); }
 
-// A GIMP picture of one visible layer of one tile, whose offset the table
-// follows with another `tileGap` bytes on: the reader makes room for the
-// tile by that distance.
-inline Bytes xcf(std::uint32_t width, std::uint32_t height, std::uint32_t tileGap) {
-    Bytes bytes;
-    append(bytes, "gimp xcf v001");
-    bytes.push_back(0);
+// The parts of a GIMP picture of one visible layer of one tile that its
+// reader makes room for by: the distance from the tile's offset to the next
+// offset in the table, a colour map's count among the image's properties
+// (none for 0; its colours left out), and the layer name's length (its one
+// byte written only for a length of 1).
+struct XcfParts {
+    std::uint32_t tileGap;
+    std::uint32_t colours = 0;
+    std::uint32_t nameLength = 1;
+};
+
+inline Bytes xcf(std::uint32_t width, std::uint32_t height, XcfParts parts) {
+    Bytes bytes = {'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', ' ', 'v', '0', '0', '1', 0};
     auto fields = [&bytes](std::initializer_list<std::uint64_t> values) {
         for (std::uint64_t value : values)
             appendBig(bytes, value, 4);
     };
-    // Sides, RGB, no properties; the one layer's offset, then no more layers
-    // and no channels.
-    fields({width, height, 0, 0, 0, bytes.size() + 32, 0, 0});
-    // The layer: sides, RGBA, a name of one byte, visible, its hierarchy.
-    fields({width, height, 1, 1});
-    bytes.push_back(0);
+    // Sides and RGB; the properties.
+    fields({width, height, 0});
+    if (parts.colours > 0)
+        fields({1, 4 + 3 * std::uint64_t(parts.colours), parts.colours});
+    fields({0, 0});
+    // The one layer's offset, then no more layers and no channels.
+    fields({bytes.size() + 12, 0, 0});
+    // The layer: sides, RGBA, a name, visible, its hierarchy.
+    fields({width, height, 1, parts.nameLength});
+    if (parts.nameLength == 1)
+        bytes.push_back(0);
     fields({8, 4, 1, 0, 0, bytes.size() + 28, 0});
     // The hierarchy: sides, 4 bytes a pixel, one level.
     fields({width, height, 4, bytes.size() + 20, 0});
-    // The level: sides and one tile, its bytes uncompressed.
+    // The level: sides and one tile, its bytes uncompressed, then a word of
+    // the file's end for an offset after them to point to.
     const std::uint64_t tile = bytes.size() + 20;
-    fields({width, height, tile, tile + tileGap, 0});
+    fields({width, height, tile, tile + parts.tileGap, 0});
     bytes.resize(bytes.size() + std::size_t(width) * height * 4, 0x7F);
+    fields({0});
+    return bytes;
+}
+
+// A GIMP picture of one layer as its tile needs, or with `pixels` false none.
+inline Bytes xcf(std::uint32_t width, std::uint32_t height, bool pixels) {
+    if (pixels)
+        return xcf(width, height, XcfParts{width * height * 4});
+    Bytes bytes = {'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', ' ', 'v', '0', '0', '1', 0};
+    for (std::uint32_t field : {width, height, 0u, 0u, 0u, 0u, 0u})
+        appendBig(bytes, field, 4); // RGB, no properties, layers or channels
     return bytes;
 }
 

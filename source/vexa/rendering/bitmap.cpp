@@ -57,13 +57,12 @@ Bitmap Bitmap::load(const std::string& file, int largestSide) {
     if (declared.kind == DeclaredSize::Kind::Unmeasured)
         platform::raise("Picture " + file + " is in the " + std::string(declared.format) +
                         " format, whose size cannot be read before decoding");
-    if (declared.kind == DeclaredSize::Kind::Undecodable)
-        platform::raise("Picture " + file + " holds " + std::string(declared.format) +
-                        " data whose codes loop, which the image library cannot decode");
     if (declared.kind == DeclaredSize::Kind::Measured) {
         refuseTooMany(file, declared.size);
         refuseWider(file, declared.size, largestSide);
     }
+    if (const std::string_view fault = decodingFault(source.get(), declared); !fault.empty())
+        platform::raise("Picture " + file + " " + std::string(fault));
     SDL_RWseek(source.get(), 0, RW_SEEK_SET);
     Bitmap bitmap(IMG_LoadTyped_RW(source.release(), 1, extension ? extension + 1 : nullptr));
     // The image library's words ("Unsupported image format") leave out which file.

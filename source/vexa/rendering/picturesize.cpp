@@ -1,6 +1,7 @@
 #include "vexa/rendering/picturesize.h"
 
 #include "vexa/rendering/gifcodes.h"
+#include "vexa/rendering/xcflayout.h"
 
 #include "platform/littleendian.h"
 
@@ -71,9 +72,10 @@ std::optional<PictureSize> bmpSize(SDL_RWops* source) {
 
 // The image the reader decodes: its sides and its LZW code size, the source
 // left at its data. Found over the colour table and the extension blocks
-// before it as the reader finds it. The reader passes over an image with no pixels or with a code size
-// past LZW's 12 bits: it goes on looking for the next image right after the
-// code size byte, reading the image's data as any other bytes.
+// before it as the reader finds it. The reader passes over an image with no
+// pixels or with a code size past LZW's 12 bits: it goes on looking for the
+// next image right after the code size byte, reading the image's data as any
+// other bytes.
 struct GifImage {
     PictureSize screen;
     PictureSize image;
@@ -129,10 +131,11 @@ std::optional<PictureSize> gifSize(SDL_RWops* source) {
                        std::max(found->screen.height, found->image.height)};
 }
 
-bool gifUndecodable(SDL_RWops* source) {
-    SDL_RWseek(source, 0, RW_SEEK_SET);
+const char* gifFault(SDL_RWops* source) {
     const std::optional<GifImage> found = gifImage(source);
-    return found && gifCodesLoop(source, found->codeSize, found->image.width * found->image.height);
+    if (found && gifCodesLoop(source, found->codeSize, found->image.width * found->image.height))
+        return "holds GIF data whose codes loop, which the image library cannot decode";
+    return nullptr;
 }
 
 // The frame header (SOF0 to SOF15 but DHT, JPG and DAC), found over the
@@ -346,6 +349,16 @@ std::optional<PictureSize> lbmSize(SDL_RWops* source) {
     }
 }
 
+// Width and height follow the 14 bytes of "gimp xcf " and the version,
+// wherever the version's text ends.
+std::optional<PictureSize> xcfSize(SDL_RWops* source) { return bigEndianSides<14>(source); }
+
+const char* xcfFault(SDL_RWops* source) {
+    if (xcfOversized(source))
+        return "holds an XCF offset, colour map or name that reaches past the end of the file";
+    return nullptr;
+}
+
 // A decimal number as the readers scan one: white space, a sign, digits,
 // taken into a 64-bit long that stops at its largest value and then cut to a
 // 32-bit int. Nothing read is 0.
@@ -516,9 +529,10 @@ struct Format {
     // on it before it makes room for pixels, else Unmeasured, so that the file
     // is refused rather than left to a reader that may make room for any size.
     DeclaredSize::Kind unread = DeclaredSize::Kind::Unmeasured;
-    // Whether the reader would go wrong on a file of the format whatever its
-    // size; null: never.
-    bool (*undecodable)(SDL_RWops* source) = nullptr;
+    // What the reader would do wrong decoding a file of the format that
+    // declares a size it can hold, as words that follow the file's name;
+    // null where nothing. Null: never.
+    const char* (*fault)(SDL_RWops* source) = nullptr;
 };
 
 // The formats with a signature, in the order in which the library tries them.
@@ -527,7 +541,7 @@ constexpr Format formats[] = {
     {"CUR", IMG_isCUR, iconSize},
     {"ICO", IMG_isICO, iconSize},
     {"BMP", IMG_isBMP, bmpSize, DeclaredSize::Kind::Nothing},
-    {"GIF", IMG_isGIF, gifSize, DeclaredSize::Kind::Nothing, gifUndecodable},
+    {"GIF", IMG_isGIF, gifSize, DeclaredSize::Kind::Nothing, gifFault},
     {"JPG", IMG_isJPG, jpegSize, DeclaredSize::Kind::Nothing},
     {"JXL", IMG_isJXL, nullptr},
     {"LBM", IMG_isLBM, lbmSize},
@@ -536,9 +550,7 @@ constexpr Format formats[] = {
     {"PNM", IMG_isPNM, pnmSize, DeclaredSize::Kind::Nothing},
     {"SVG", IMG_isSVG, svgSize},
     {"TIF", IMG_isTIF, tiffSize},
-    // Its reader makes room for each tile by the distance from the tile's
-    // offset to the next one's, which no header bounds.
-    {"XCF", IMG_isXCF, nullptr},
+    {"XCF", IMG_isXCF, xcfSize, DeclaredSize::Kind::Unmeasured, xcfFault},
     {"XPM", IMG_isXPM, nullptr},
     {"XV", IMG_isXV, xvSize},
     {"WEBP", IMG_isWEBP, webpSize},
@@ -566,11 +578,20 @@ DeclaredSize declaredSize(SDL_RWops* source, std::string_view extension) {
             continue;
         if (!format.measure)
             return {DeclaredSize::Kind::Unmeasured, {0, 0}, format.name};
-        const DeclaredSize size = measured(format.measure(source), format.name, format.unread);
-        if (size.kind == DeclaredSize::Kind::Measured && format.undecodable && format.undecodable(source))
-            return {DeclaredSize::Kind::Undecodable, size.size, format.name};
-        return size;
+        return measured(format.measure(source), format.name, format.unread);
     }
+    return {};
+}
+
+std::string_view decodingFault(SDL_RWops* source, const DeclaredSize& declared) {
+    if (declared.kind != DeclaredSize::Kind::Measured)
+        return {};
+    for (const Format& format : formats)
+        if (format.name == declared.format && format.fault) {
+            SDL_RWseek(source, 0, RW_SEEK_SET);
+            const char* fault = format.fault(source);
+            return fault ? fault : std::string_view();
+        }
     return {};
 }
 

@@ -25,9 +25,6 @@ struct DeclaredSize {
         // No format the library reads, or a header too short to declare a
         // size: the library fails on it before it makes room for pixels.
         Nothing,
-        // `size` holds what the header declares, but the library would write
-        // out of bounds decoding the data: a GIF whose codes build a loop.
-        Undecodable,
     };
     Kind kind = Kind::Nothing;
     PictureSize size{0, 0};
@@ -37,8 +34,18 @@ struct DeclaredSize {
 // Finds the format as the image library does (the extension for TGA, which
 // has no signature, else the signatures in the library's order) and reads
 // the size from the header of PNG, BMP (Windows and OS/2), GIF, JPEG, PNM,
-// QOI, TGA, TIFF, WEBP, ICO, CUR, PCX, LBM and XV files, and the size
+// QOI, TGA, TIFF, WEBP, ICO, CUR, PCX, LBM, XCF and XV files, and the size
 // at which an SVG is rendered. Leaves `source` at an unspecified position.
 DeclaredSize declaredSize(SDL_RWops* source, std::string_view extension);
+
+// What the library would do wrong decoding the file that `declaredSize`
+// found measured as `declared`, whatever size it declares, as words that
+// follow the file's name; empty where nothing. It would write out of bounds
+// on a GIF whose codes build a loop in the decoder's table (gifcodes.h), and
+// make room for more than the file holds by the numbers in an XCF
+// (xcflayout.h). Worth asking only of a size that is to be decoded: the GIF
+// check follows the data up to its every pixel. Leaves `source` at an
+// unspecified position.
+std::string_view decodingFault(SDL_RWops* source, const DeclaredSize& declared);
 
 } // namespace vexa::rendering

@@ -1,7 +1,6 @@
 #include "vexa/rendering/gifcodes.h"
 
 #include "vexa/rendering/bitmap.h"
-#include "vexa/rendering/picturesize.h"
 #include "support/pictures.h"
 #include "support/raised.h"
 #include "support/testfolder.h"

@@ -5,7 +5,6 @@
 #include "support/raised.h"
 #include "support/testfolder.h"
 
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_rwops.h>
 #include <gtest/gtest.h>
 
@@ -51,8 +50,8 @@ const FormatCase formats[] = {
     {"lossless.webp", webpLossless, "WEBP"},      {"extended.webp", webpExtended, "WEBP"},
     {"picture.ico", ico, "ICO"},                  {"picture.cur", cur, "CUR"},
     {"picture.pcx", pcx, "PCX"},                  {"interleaved.lbm", ilbm, "LBM"},
-    {"packed.lbm", pbm, "LBM"},                   {"picture.xv", xv, "XV"},
-    {"picture.svg", svg, "SVG"},
+    {"packed.lbm", pbm, "LBM"},                   {"picture.xcf", xcf, "XCF"},
+    {"picture.xv", xv, "XV"},                     {"picture.svg", svg, "SVG"},
 };
 
 } // namespace
@@ -160,7 +159,7 @@ TEST(PictureSize, HeadersCutShortAreRefusedOrLeftToAReaderThatFails) {
         return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(length));
     };
     const Bytes cuts[] = {head(tiffLittleShort(5, 3, true), 30), head(webpExtended(5, 3, true), 26),
-                          head(ico(5, 3, true), 30),
+                          head(ico(5, 3, true), 30), head(xcf(5, 3, true), 20),
                           text("<svg><rect width=\"5\" height=\"3\"/></svg>")};
     for (const Bytes& cut : cuts)
         EXPECT_EQ(declared(cut).kind, DeclaredSize::Kind::Unmeasured);
@@ -172,19 +171,33 @@ TEST(PictureSize, HeadersCutShortAreRefusedOrLeftToAReaderThatFails) {
               "Picture " + path + " is in the LBM format, whose size cannot be read before decoding");
 }
 
-TEST(PictureSize, AGimpPictureIsRefusedWhateverItsHeaderDeclares) {
-    // Its header's size stands, but the reader makes room for each tile by
-    // the distance to the next tile's offset: 2.4 GB for this one.
-    const Bytes whole = xcf(3, 2, 3 * 2 * 4);
-    SDL_Surface* decoded = IMG_Load_RW(SDL_RWFromConstMem(whole.data(), int(whole.size())), 1);
-    ASSERT_NE(decoded, nullptr) << SDL_GetError();
-    EXPECT_EQ(decoded->w, 3);
-    EXPECT_EQ(decoded->h, 2);
-    SDL_FreeSurface(decoded);
-    for (std::uint32_t tileGap : {3u * 2u * 4u, 0x90000000u}) {
-        const std::string path = written("picture.xcf", xcf(3, 2, tileGap));
-        EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path); }),
-                  "Picture " + path + " is in the XCF format, whose size cannot be read before decoding");
+TEST(PictureSize, AGimpPictureIsRefusedWhereItsNumbersReachPastTheEndOfTheFile) {
+    struct Case {
+        const char* what;
+        XcfParts parts;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a whole picture", {3 * 2 * 4}, false},
+        // 2.4 GB for a file of 200 bytes.
+        {"a tile that runs past the end of the file", {0x90000000}, true},
+        {"a colour map longer than the file", {3 * 2 * 4, 0x10000000}, true},
+        {"a name longer than the file, which the reader leaves unread", {3 * 2 * 4, 0, 1000}, false},
+        // The reader takes it for a small one, and makes room for all of it.
+        {"a name length from 2^31 on", {3 * 2 * 4, 0, 0x80000000}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = written("picture.xcf", xcf(3, 2, c.parts));
+        const std::string message = test::raisedMessage([&] {
+            Bitmap bitmap = Bitmap::load(path);
+            EXPECT_EQ(bitmap.width(), 3);
+            EXPECT_EQ(bitmap.height(), 2);
+        });
+        EXPECT_EQ(message, c.refused ? "Picture " + path +
+                                           " holds an XCF offset, colour map or name that reaches past the end of "
+                                           "the file"
+                                     : "(nothing raised)");
     }
 }
 
