@@ -16,7 +16,10 @@ if ((${#targets[@]} == 0)); then
   echo "no fuzz targets were built" >&2
   exit 1
 fi
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+# A request for more memory than any machine has (a size computed negative,
+# say) fails as malloc fails without the sanitizer, so that what is tested is
+# how the code meets that failure; requests past -rss_limit_mb still fail the run.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 for target in "${targets[@]}"; do
   name=$(basename "$target")

@@ -227,11 +227,14 @@ inline Bytes pbm(std::uint32_t width, std::uint32_t height, bool pixels) { retur
 // reader makes room for by: the distance from the tile's offset to the next
 // offset in the table, a colour map's count among the image's properties
 // (none for 0; its colours left out), and the layer name's length (its one
-// byte written only for a length of 1).
+// byte written only for a length of 1); and whether the layer's properties
+// give its offsets, which the reader takes from memory it never set
+// otherwise.
 struct XcfParts {
     std::uint32_t tileGap;
     std::uint32_t colours = 0;
     std::uint32_t nameLength = 1;
+    bool offsets = true;
 };
 
 inline Bytes xcf(std::uint32_t width, std::uint32_t height, XcfParts parts) {
@@ -247,11 +250,14 @@ inline Bytes xcf(std::uint32_t width, std::uint32_t height, XcfParts parts) {
     fields({0, 0});
     // The one layer's offset, then no more layers and no channels.
     fields({bytes.size() + 12, 0, 0});
-    // The layer: sides, RGBA, a name, visible, its hierarchy.
+    // The layer: sides, RGBA, a name, visible, at 0, 0; its hierarchy, no mask.
     fields({width, height, 1, parts.nameLength});
     if (parts.nameLength == 1)
         bytes.push_back(0);
-    fields({8, 4, 1, 0, 0, bytes.size() + 28, 0});
+    fields({8, 4, 1});
+    if (parts.offsets)
+        fields({15, 8, 0, 0});
+    fields({0, 0, bytes.size() + 16, 0});
     // The hierarchy: sides, 4 bytes a pixel, one level.
     fields({width, height, 4, bytes.size() + 20, 0});
     // The level: sides and one tile, its bytes uncompressed, then a word of

@@ -353,12 +353,6 @@ std::optional<PictureSize> lbmSize(SDL_RWops* source) {
 // wherever the version's text ends.
 std::optional<PictureSize> xcfSize(SDL_RWops* source) { return bigEndianSides<14>(source); }
 
-const char* xcfFault(SDL_RWops* source) {
-    if (xcfOversized(source))
-        return "holds an XCF offset, colour map or name that reaches past the end of the file";
-    return nullptr;
-}
-
 // A decimal number as the readers scan one: white space, a sign, digits,
 // taken into a 64-bit long that stops at its largest value and then cut to a
 // 32-bit int. Nothing read is 0.

@@ -51,6 +51,21 @@ private:
     int _version = 0;
 };
 
+constexpr const char* pastTheEnd = "holds an XCF offset, colour map or name that reaches past the end of the file";
+constexpr const char* unset =
+    "holds an XCF layer or channel without a property that the image library reads, which it would take from memory "
+    "it never set";
+
+// The properties that the reader reads of a layer or a channel, those that
+// it takes from memory it never set when they are missing.
+struct Given {
+    bool visible = false;
+    bool shown = false; // visible, and not 0
+    bool offsets = false;
+    bool opacity = false;
+    bool colour = false;
+};
+
 // The reader seeks to every offset it reads and makes room for what it
 // reads there; with every offset within the file, and every colour map and
 // long name fitting in what is left of it, no seek fails and nothing it makes
@@ -59,20 +74,31 @@ class XcfWalk {
 public:
     explicit XcfWalk(SDL_RWops* source) : _file(source) {}
 
-    bool oversized() const {
+    const char* fault() const {
         // Sides and the image type, then the precision from version 4 on.
         std::uint64_t at = 14 + 12 + (_file.version() >= 4 ? 4 : 0);
         std::vector<std::uint64_t> layers, channels;
-        if (!properties(at) || !offsets(at, layers) || !offsets(at, channels))
-            return true;
-        for (std::uint64_t layer : layers)
+        Given image;
+        if (const char* found = properties(at, image))
+            return found;
+        if (!offsets(at, layers) || !offsets(at, channels))
+            return pastTheEnd;
+        for (std::uint64_t layer : layers) {
             // Sides and type, then as a channel; its mask the library does not read.
-            if (!drawable(layer + 12))
-                return true;
-        for (std::uint64_t channel : channels)
-            if (!drawable(channel + 8))
-                return true;
-        return false;
+            Given given;
+            if (const char* found = drawable(layer + 12, given))
+                return found;
+            if (!given.visible || !given.offsets)
+                return unset;
+        }
+        for (std::uint64_t channel : channels) {
+            Given given;
+            if (const char* found = drawable(channel + 8, given))
+                return found;
+            if (!given.visible || (given.shown && (!given.opacity || !given.colour)))
+                return unset;
+        }
+        return nullptr;
     }
 
 private:
@@ -91,7 +117,7 @@ private:
 
     // A name, properties and a hierarchy, from `at`. A place that several
     // point to is walked each time, as the library reads it each time.
-    bool drawable(std::uint64_t at) const {
+    const char* drawable(std::uint64_t at, Given& given) const {
         // The library reads a name no longer than the rest of the file, and
         // leaves a longer one where it is; but a length from 2^31 on it
         // takes for a small one, and makes room for all of it.
@@ -100,30 +126,29 @@ private:
         if (length <= _file.left(at))
             at += length;
         else if (length >= std::uint64_t(1) << 31)
-            return false;
-        if (!properties(at))
-            return false;
+            return pastTheEnd;
+        if (const char* found = properties(at, given))
+            return found;
+        // 0 is an offset too: the library reads a hierarchy there.
         const std::uint64_t hierarchy = _file.offset(at);
-        if (hierarchy == 0)
-            return true;
         if (hierarchy >= _file.size())
-            return false;
+            return pastTheEnd;
         // Sides and bytes a pixel, then the levels; the library reads only
         // the first one's tiles.
         std::uint64_t entry = hierarchy + 12;
         std::vector<std::uint64_t> levels, tiles;
         if (!offsets(entry, levels))
-            return false;
+            return pastTheEnd;
         entry = levels.empty() ? 0 : levels.front() + 8;
-        return levels.empty() || offsets(entry, tiles);
+        return levels.empty() || offsets(entry, tiles) ? nullptr : pastTheEnd;
     }
 
-    // Properties up to the end, `at` left past it; false where a colour map
-    // is longer than the rest of the file. A colour map holds 3 bytes a
-    // colour after its count; offsets, opacity and visibility hold their
-    // values whatever their length says, a colour and the compression up to
-    // 24 bytes of it, and the rest (the end too) their length.
-    bool properties(std::uint64_t& at) const {
+    // Properties up to the end, `at` left past it. A colour map holds 3
+    // bytes a colour after its count; offsets, opacity and visibility hold
+    // their values whatever their length says; a colour and the compression
+    // up to 24 bytes of it, which must hold the 3 bytes of a colour or the
+    // compression's byte; the rest (the end too) their length.
+    const char* properties(std::uint64_t& at, Given& given) const {
         for (;;) {
             const std::uint64_t id = _file.word(at), length = _file.word(at + 4);
             at += 8;
@@ -132,26 +157,35 @@ private:
                 const std::uint64_t colours = _file.word(at);
                 at += 4;
                 if (3 * colours > _file.left(at))
-                    return false;
+                    return pastTheEnd;
                 at += 3 * colours;
                 break;
             }
             case 15:
+                given.offsets = true;
                 at += 8;
                 break;
             case 6:
+                given.opacity = true;
+                at += 4;
+                break;
             case 8:
+                given.visible = true;
+                given.shown = _file.word(at) != 0;
                 at += 4;
                 break;
             case 16:
             case 17:
+                if (length < (id == 16 ? 3 : 1))
+                    return unset;
+                given.colour = given.colour || id == 16;
                 at += std::min<std::uint64_t>(length, 24);
                 break;
             default:
                 at += length;
             }
             if (id == 0)
-                return true;
+                return nullptr;
         }
     }
 
@@ -160,6 +194,6 @@ private:
 
 } // namespace
 
-bool xcfOversized(SDL_RWops* source) { return XcfWalk(source).oversized(); }
+const char* xcfFault(SDL_RWops* source) { return XcfWalk(source).fault(); }
 
 } // namespace vexa::rendering

@@ -171,20 +171,25 @@ TEST(PictureSize, HeadersCutShortAreRefusedOrLeftToAReaderThatFails) {
               "Picture " + path + " is in the LBM format, whose size cannot be read before decoding");
 }
 
-TEST(PictureSize, AGimpPictureIsRefusedWhereItsNumbersReachPastTheEndOfTheFile) {
+TEST(PictureSize, AGimpPictureIsRefusedWhereTheReaderWouldGoPastTheFileOrItsOwnData) {
+    const std::string pastTheEnd = " holds an XCF offset, colour map or name that reaches past the end of the file";
+    const std::string unset = " holds an XCF layer or channel without a property that the image library reads, which "
+                              "it would take from memory it never set";
     struct Case {
         const char* what;
         XcfParts parts;
-        bool refused;
+        std::string refusal;
     };
     const Case cases[] = {
-        {"a whole picture", {3 * 2 * 4}, false},
+        {"a whole picture", {3 * 2 * 4}, ""},
         // 2.4 GB for a file of 200 bytes.
-        {"a tile that runs past the end of the file", {0x90000000}, true},
-        {"a colour map longer than the file", {3 * 2 * 4, 0x10000000}, true},
-        {"a name longer than the file, which the reader leaves unread", {3 * 2 * 4, 0, 1000}, false},
+        {"a tile that runs past the end of the file", {0x90000000}, pastTheEnd},
+        {"a colour map longer than the file", {3 * 2 * 4, 0x10000000}, pastTheEnd},
+        {"a name longer than the file, which the reader leaves unread", {3 * 2 * 4, 0, 1000}, ""},
         // The reader takes it for a small one, and makes room for all of it.
-        {"a name length from 2^31 on", {3 * 2 * 4, 0, 0x80000000}, true},
+        {"a name length from 2^31 on", {3 * 2 * 4, 0, 0x80000000}, pastTheEnd},
+        // The reader would draw the layer anywhere.
+        {"a layer without its offsets", {3 * 2 * 4, 0, 1, false}, unset},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,10 +199,7 @@ TEST(PictureSize, AGimpPictureIsRefusedWhereItsNumbersReachPastTheEndOfTheFile) 
             EXPECT_EQ(bitmap.width(), 3);
             EXPECT_EQ(bitmap.height(), 2);
         });
-        EXPECT_EQ(message, c.refused ? "Picture " + path +
-                                           " holds an XCF offset, colour map or name that reaches past the end of "
-                                           "the file"
-                                     : "(nothing raised)");
+        EXPECT_EQ(message, c.refusal.empty() ? "(nothing raised)" : "Picture " + path + c.refusal);
     }
 }
 
