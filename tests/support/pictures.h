@@ -225,16 +225,18 @@ inline Bytes pbm(std::uint32_t width, std::uint32_t height, bool pixels) { retur
 
 // The parts of a GIMP picture of one visible layer of one tile that its
 // reader makes room for by: the distance from the tile's offset to the next
-// offset in the table, a colour map's count among the image's properties
-// (none for 0; its colours left out), and the layer name's length (its one
-// byte written only for a length of 1); and whether the layer's properties
-// give its offsets, which the reader takes from memory it never set
-// otherwise.
+// offset in the table, the layer name's length (its one byte written only
+// for a length of 1), and the counts of colour maps among the image's
+// properties (the colours written of a map of fewer than 256); and whether
+// the layer's properties give its offsets, which the reader takes from
+// memory it never set otherwise.
 struct XcfParts {
     std::uint32_t tileGap;
-    std::uint32_t colours = 0;
     std::uint32_t nameLength = 1;
     bool offsets = true;
+    // Up to two maps; `noMap` where none.
+    static constexpr std::uint64_t noMap = ~std::uint64_t(0);
+    std::uint64_t colourMaps[2] = {noMap, noMap};
 };
 
 inline Bytes xcf(std::uint32_t width, std::uint32_t height, XcfParts parts) {
@@ -245,8 +247,13 @@ inline Bytes xcf(std::uint32_t width, std::uint32_t height, XcfParts parts) {
     };
     // Sides and RGB; the properties.
     fields({width, height, 0});
-    if (parts.colours > 0)
-        fields({1, 4 + 3 * std::uint64_t(parts.colours), parts.colours});
+    for (std::uint64_t colours : parts.colourMaps) {
+        if (colours == XcfParts::noMap)
+            continue;
+        fields({1, 4 + 3 * colours, colours});
+        if (colours < 256)
+            bytes.resize(bytes.size() + 3 * colours, 0x40);
+    }
     fields({0, 0});
     // The one layer's offset, then no more layers and no channels.
     fields({bytes.size() + 12, 0, 0});

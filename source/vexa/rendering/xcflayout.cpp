@@ -52,6 +52,8 @@ private:
 };
 
 constexpr const char* pastTheEnd = "holds an XCF offset, colour map or name that reaches past the end of the file";
+constexpr const char* freedTwice =
+    "holds an XCF colour map of no colours after another, on which the image library frees memory twice";
 constexpr const char* unset =
     "holds an XCF layer or channel without a property that the image library reads, which it would take from memory "
     "it never set";
@@ -64,6 +66,7 @@ struct Given {
     bool offsets = false;
     bool opacity = false;
     bool colour = false;
+    bool colourMap = false;
 };
 
 // The reader seeks to every offset it reads and makes room for what it
@@ -158,6 +161,11 @@ private:
                 at += 4;
                 if (3 * colours > _file.left(at))
                     return pastTheEnd;
+                // The image's second map replaces its first, and one of no
+                // colours frees it.
+                if (colours == 0 && given.colourMap)
+                    return freedTwice;
+                given.colourMap = true;
                 at += 3 * colours;
                 break;
             }

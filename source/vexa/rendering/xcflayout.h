@@ -16,7 +16,8 @@ namespace vexa::rendering {
 // file's name; null where it would not. It would where an offset, a colour
 // map or a long name reaches past the end of the file (a colour map longer
 // than what is left of it, or a name as long whose length the library takes
-// for a small one), and where a layer or a channel leaves out a property
+// for a small one), where the image's properties hold a colour map of no
+// colours after another, and where a layer or a channel leaves out a property
 // that the library then takes from memory it never set: a layer's
 // visibility and offsets, a channel's visibility, and a shown channel's
 // opacity and colour. Walks the header, every layer and channel, and the

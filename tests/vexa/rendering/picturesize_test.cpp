@@ -184,12 +184,16 @@ TEST(PictureSize, AGimpPictureIsRefusedWhereTheReaderWouldGoPastTheFileOrItsOwnD
         {"a whole picture", {3 * 2 * 4}, ""},
         // 2.4 GB for a file of 200 bytes.
         {"a tile that runs past the end of the file", {0x90000000}, pastTheEnd},
-        {"a colour map longer than the file", {3 * 2 * 4, 0x10000000}, pastTheEnd},
-        {"a name longer than the file, which the reader leaves unread", {3 * 2 * 4, 0, 1000}, ""},
+        {"a colour map longer than the file", {3 * 2 * 4, 1, true, {0x10000000, XcfParts::noMap}}, pastTheEnd},
+        {"two colour maps", {3 * 2 * 4, 1, true, {2, 1}}, ""},
+        // The second map replaces the first, and one of no colours frees it.
+        {"a colour map of no colours after another", {3 * 2 * 4, 1, true, {2, 0}},
+         " holds an XCF colour map of no colours after another, on which the image library frees memory twice"},
+        {"a name longer than the file, which the reader leaves unread", {3 * 2 * 4, 1000}, ""},
         // The reader takes it for a small one, and makes room for all of it.
-        {"a name length from 2^31 on", {3 * 2 * 4, 0, 0x80000000}, pastTheEnd},
+        {"a name length from 2^31 on", {3 * 2 * 4, 0x80000000}, pastTheEnd},
         // The reader would draw the layer anywhere.
-        {"a layer without its offsets", {3 * 2 * 4, 0, 1, false}, unset},
+        {"a layer without its offsets", {3 * 2 * 4, 1, false}, unset},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
