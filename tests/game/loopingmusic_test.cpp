@@ -70,8 +70,9 @@ TEST_F(LoopingMusicTest, IntroEndsOnTheAudioThreadAndTheNextUpdateStartsTheLoop)
     ASSERT_TRUE(bgMusic.intro->valid());
     bgMusic.start();
     EXPECT_TRUE(Mix_PlayingMusic());
-    // Bounded wait for the audio thread to play the intro's 45 ms through.
-    for (int i = 0; i < 500 && !bgMusic.queueLooping; ++i)
+    // Bounded wait for the audio thread to play the intro's 45 ms through,
+    // generous for a loaded machine under the sanitizers.
+    for (int i = 0; i < 3000 && !bgMusic.queueLooping; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(bgMusic.queueLooping);
     EXPECT_FALSE(Mix_PlayingMusic());

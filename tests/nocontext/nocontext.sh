@@ -13,6 +13,8 @@ listed=$("$program" --gtest_list_tests | grep -c '^  ')
 
 fail() {
   echo "FAIL ($case_name): $*" >&2
+  # What each failed test said, then the end of the run.
+  grep -a -B1 -A8 -E '^[^[].*: Failure$' "$out" | head -n 80 >&2
   tail -n 40 "$out" >&2
   exit 1
 }

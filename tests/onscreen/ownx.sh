@@ -40,4 +40,19 @@ if ! read -r -t 30 number <"$dir/display"; then
   cat "$dir/log" >&2
   exit 1
 fi
-DISPLAY=":$number" "$@"
+# Under the sanitizers, LeakSanitizer's own tracer can die at the program's
+# exit ("Tracer caught signal 11"), after the program has done its work and
+# before any leak is looked at: a fault of the sanitizer that says nothing of
+# the program. A run that ends so, and no other, is run once more. Standard
+# error is kept to tell, and shown as it is once the command has ended.
+DISPLAY=":$number" "$@" 2>"$dir/stderr"
+status=$?
+cat "$dir/stderr" >&2
+if ((status != 0)) && grep -q 'Tracer caught signal' "$dir/stderr" &&
+  grep -q 'LeakSanitizer has encountered a fatal error' "$dir/stderr" &&
+  ! grep -q -e 'detected memory leaks' -e 'ERROR: AddressSanitizer' -e 'runtime error:' "$dir/stderr"; then
+  echo "(LeakSanitizer's tracer died at exit: once more)" >&2
+  DISPLAY=":$number" "$@"
+  status=$?
+fi
+exit "$status"
