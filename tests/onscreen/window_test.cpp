@@ -239,17 +239,19 @@ void main() {
     displayUntilShown(*window, post.get(), probes);
 }
 
+// A first window closed before a second one opens, or still open then.
+struct ReopenCase {
+    const char* name;
+    bool closedBeforeTheReopen;
+};
+const ReopenCase reopenCases[] = {{"closed before the reopen", true}, {"open at the reopen", false}};
+
 TEST(WindowTest, AWindowAndItsBatchReleaseTheirObjectsInTheirOwnContext) {
     SKIP_WITHOUT_DISPLAY();
     // Every window makes a context of its own, which numbers its objects
     // from 1 as every other does: released in the later window's context, the
     // first window's and its batch's names would delete the later ones'.
-    struct Case {
-        const char* name;
-        bool closedBeforeTheReopen;
-    };
-    const Case cases[] = {{"closed before the reopen", true}, {"open at the reopen", false}};
-    for (const Case& c : cases) {
+    for (const ReopenCase& c : reopenCases) {
         auto first = openWindow(64, 64, "first");
         auto firstBatch = std::make_optional<rendering::SpriteBatch>();
         if (c.closedBeforeTheReopen)
@@ -275,12 +277,7 @@ TEST(WindowTest, ALaterWindowDrawsWithItsOwnSpriteProgramAndKeepsItsTextures) {
     SKIP_WITHOUT_DISPLAY();
     // Both windows make the same objects in the same order, so the first
     // one's texture and programs have the numbers of the later one's.
-    struct Case {
-        const char* name;
-        bool closedBeforeTheReopen;
-    };
-    const Case cases[] = {{"closed before the reopen", true}, {"open at the reopen", false}};
-    for (const Case& c : cases) {
+    for (const ReopenCase& c : reopenCases) {
         SCOPED_TRACE(c.name);
         auto first = openWindow(64, 64, "first");
         auto firstBatch = std::make_optional<rendering::SpriteBatch>();

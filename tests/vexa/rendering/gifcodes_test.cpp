@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,13 +52,6 @@ Bytes gif(const std::vector<std::pair<int, int>>& codes, std::uint16_t width, st
     return bytes;
 }
 
-std::string written(const std::string& name, const Bytes& bytes) {
-    std::string path = (test::testFolder() / name).string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
-}
-
 } // namespace
 
 TEST(GifCodes, DataWhoseCodesTheDecoderWouldFollowRoundALoopIsRefused) {
@@ -86,7 +78,7 @@ TEST(GifCodes, DataWhoseCodesTheDecoderWouldFollowRoundALoopIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = written("picture.gif", c.bytes);
+        const std::string path = test::writtenInTestFolder("picture.gif", c.bytes);
         const std::string message = test::raisedMessage([&] { Bitmap::load(path); });
         if (c.refused)
             EXPECT_EQ(message,

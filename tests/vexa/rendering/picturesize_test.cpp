@@ -8,7 +8,6 @@
 #include <SDL2/SDL_rwops.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -22,13 +21,6 @@ DeclaredSize declared(const Bytes& bytes, std::string_view extension = "") {
     std::unique_ptr<SDL_RWops, decltype(&SDL_RWclose)> source(SDL_RWFromConstMem(bytes.data(), int(bytes.size())),
                                                               &SDL_RWclose);
     return declaredSize(source.get(), extension);
-}
-
-std::string written(const std::string& name, const Bytes& bytes) {
-    std::string path = (test::testFolder() / name).string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return path;
 }
 
 Bytes text(std::string_view characters) { return Bytes(characters.begin(), characters.end()); }
@@ -67,7 +59,7 @@ TEST(PictureSize, EveryFormatTheLibraryReadsLoadsAtTheSizeItsHeaderDeclares) {
         EXPECT_EQ(size.format, format.format);
         EXPECT_EQ(size.size.width, width);
         EXPECT_EQ(size.size.height, height);
-        Bitmap bitmap = Bitmap::load(written(format.name, bytes), int(width));
+        Bitmap bitmap = Bitmap::load(test::writtenInTestFolder(format.name, bytes), int(width));
         EXPECT_EQ(bitmap.width(), int(width));
         EXPECT_EQ(bitmap.height(), int(height));
     }
@@ -78,18 +70,18 @@ TEST(PictureSize, EveryFormatIsRefusedByTheSizeItsHeaderDeclaresBeforeDecoding) 
     constexpr int largest = 1000;
     for (const FormatCase& format : formats) {
         SCOPED_TRACE(format.name);
-        const std::string path = written(format.name, format.picture(3000, 2, false));
+        const std::string path = test::writtenInTestFolder(format.name, format.picture(3000, 2, false));
         EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path, largest); }),
                   "Picture " + path + " is " + (format.picture == ilbm || format.picture == pbm ? "3008" : "3000") +
                       " x 2 pixels, larger than the largest texture of 1000 pixels a side");
         // Only the lossless bitstream's sides stop at 16384.
         if (format.picture == webpLossless)
             continue;
-        written(format.name, format.picture(60000, 60000, false));
+        test::writtenInTestFolder(format.name, format.picture(60000, 60000, false));
         EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path); }),
                   "Picture " + path + " is 60000 x 60000 pixels, more than a picture can hold");
     }
-    const std::string lossy = written("lossy.webp", webpLossy(16383, 2, false));
+    const std::string lossy = test::writtenInTestFolder("lossy.webp", webpLossy(16383, 2, false));
     EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(lossy, largest); }),
               "Picture " + lossy + " is 16383 x 2 pixels, larger than the largest texture of 1000 pixels a side");
 }
@@ -125,7 +117,7 @@ TEST(PictureSize, SizesAsTheReadersTakeThem) {
         EXPECT_EQ(size.size.width, c.size.width);
         EXPECT_EQ(size.size.height, c.size.height);
         // The reader agrees.
-        Bitmap bitmap = Bitmap::load(written("size", c.bytes));
+        Bitmap bitmap = Bitmap::load(test::writtenInTestFolder("size", c.bytes));
         EXPECT_EQ(bitmap.width(), int(c.size.width));
         EXPECT_EQ(bitmap.height(), int(c.size.height));
     }
@@ -140,7 +132,7 @@ TEST(PictureSize, HeadersCutShortAreRefusedOrLeftToAReaderThatFails) {
             SCOPED_TRACE(length);
             const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
             const DeclaredSize size = declared(cut);
-            const std::string path = written(format.name, cut);
+            const std::string path = test::writtenInTestFolder(format.name, cut);
             const std::string message = test::raisedMessage([&] { Bitmap::load(path); });
             if (size.kind == DeclaredSize::Kind::Unmeasured) {
                 EXPECT_EQ(message, "Picture " + path + " is in the " + std::string(format.format) +
@@ -166,7 +158,7 @@ TEST(PictureSize, HeadersCutShortAreRefusedOrLeftToAReaderThatFails) {
     // Nor is an interleaved bitmap of 24 planes with a palette read: its reader crashes on one.
     Bytes deep = ilbm(16, 3, true);
     deep[40] = 24;
-    const std::string path = written("deep.lbm", deep);
+    const std::string path = test::writtenInTestFolder("deep.lbm", deep);
     EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path); }),
               "Picture " + path + " is in the LBM format, whose size cannot be read before decoding");
 }
@@ -197,7 +189,7 @@ TEST(PictureSize, AGimpPictureIsRefusedWhereTheReaderWouldGoPastTheFileOrItsOwnD
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = written("picture.xcf", xcf(3, 2, c.parts));
+        const std::string path = test::writtenInTestFolder("picture.xcf", xcf(3, 2, c.parts));
         const std::string message = test::raisedMessage([&] {
             Bitmap bitmap = Bitmap::load(path);
             EXPECT_EQ(bitmap.width(), 3);
@@ -242,7 +234,7 @@ TEST(PictureSize, GifIsMeasuredByTheImageTheReaderDecodes) {
         EXPECT_EQ(size.kind, DeclaredSize::Kind::Measured);
         EXPECT_EQ(size.size.width, c.size.width);
         EXPECT_EQ(size.size.height, c.size.height);
-        const std::string path = written("frames.gif", bytes);
+        const std::string path = test::writtenInTestFolder("frames.gif", bytes);
         if (c.size.width == 65535) {
             EXPECT_EQ(test::raisedMessage([&] { Bitmap::load(path); }),
                       "Picture " + path + " is 65535 x 65535 pixels, more than a picture can hold");
