@@ -310,10 +310,11 @@ void WorldClock::placeQueued() {
 void WorldClock::place(History&& event) {
     // Withdrawn records at the end of the started ones stand for nothing: they
     // join the planned ones, given up, rather than keep a record that may
-    // wait from waiting.
+    // wait from waiting. One still started waits for the running backward
+    // step to undo it, and stays.
     while (_eventEndIndex > 0) {
         const History& last = _events[static_cast<std::size_t>(_eventEndIndex - 1)];
-        if (!(last._withdrawn && last.finished))
+        if (!(last._withdrawn && last.finished && std::isnan(last._startedAt)))
             break;
         --_eventEndIndex;
         ++_finishedPlanned;
@@ -348,7 +349,6 @@ void WorldClock::place(History&& event) {
 void WorldClock::runAtOnce(History&& event) {
     const History::Actions* actions = event._actions.get();
     const double progress = progressOf(event);
-    const bool amongPast = upperBound(event.start) < _eventStartIndex;
     bool over = false;
     event._startedAt = _time;
     {
@@ -359,7 +359,11 @@ void WorldClock::runAtOnce(History&& event) {
             ~Depth() { --depth; }
         } depth(_atOnceDepth);
         actions->onRestart();
-        if (amongPast && _time > event.end) {
+        // Over at the clock, it finishes wherever it lands: where the region
+        // bounds stand depends on the path the clock took, and a record left
+        // running past its end would show, out of its span, until the next
+        // forward step.
+        if (_time > event.end) {
             actions->update(1, 0);
             actions->onFinish();
             event.finished = true;

@@ -465,6 +465,28 @@ TEST_F(LevelTest, ToastFadesInAndOutAndKeepsItsSectionOpen) {
     EXPECT_EQ(level.index, 0);
 }
 
+TEST_F(LevelTest, AToastFiredLateShowsOnlyWhileItsSpanRuns) {
+    // The wait holds both later toasts back until section time 3, when the
+    // first toast, started at 2, is running: the one-second toast is over by
+    // then and must not show; the three-second one runs.
+    Level level = Level::parse(script({"toast 2s 10s boss_label", "wait 3s 2s", "toast 500ms 3s boss_label",
+                                       "toast 500ms 1s boss_label"}));
+    ASSERT_EQ(world.entities.size(), 3u);
+    const Entity running = world.entities[1].entity;
+    const Entity over = world.entities[2].entity;
+    frame(level, 0);
+    goTo(level, 2);
+    goTo(level, 2.5);
+    goTo(level, 3);
+    editEntity(over, [](WorldEntity& record) {
+        EXPECT_TRUE(record.entity.dead()) << "shown at alpha " << record.read<DisplayComponent>().color.w;
+    });
+    editEntity(running, [](WorldEntity& record) {
+        EXPECT_FALSE(record.entity.dead());
+        EXPECT_EQ(record.read<DisplayComponent>().color.w, 1);
+    });
+}
+
 TEST_F(LevelTest, CompletedSectionCleansTheHistoryBeforeTheNextStarts) {
     Level level = Level::parse(script({"wait 0s 1s", "push section", "wait 0s 1s"}));
     frame(level, 0);

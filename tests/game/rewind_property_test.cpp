@@ -248,6 +248,9 @@ TEST(RewindPromise, HoldsInTheSmallGamesFoundByTheProperty) {
         {"a kill taken back by a rewind leaves its section completed",
          saucer + "patch s {\"position\": [200, 152], \"velocity\": [0, 0]}\npush section\nspawn 0s s\n",
          {{1, 60}, {-0.5, 30}, {1, 60}}, true},
+        {"a toast fired after its end by a backward frame is over at once",
+         "push section\nwait 3s 2s\ntoast 500ms 1s boss_label\nwait 1s 1s\ntoast 500ms 3s boss_label\n",
+         {{2, 1}, {-1.875, 15}, {4, 16}, {0, 2}, {-1, 4}, {2, 4}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

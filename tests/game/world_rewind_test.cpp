@@ -142,6 +142,29 @@ TEST(WorldRewind, APutOfTheReplacedFrameGoesBackWithIt) {
     EXPECT_THAT(t, IsEmpty());
 }
 
+TEST(WorldRewind, ARecordOfAReplacedFrameLeftForTheStepToUndoIsUndoneWhateverTheUndosBeforeItPut) {
+    // y and a are put by the frame at 1 and start, late, at 1.5. Back to 1.2
+    // both are done again; y, whose redo reads nothing, counts from its own
+    // time on, while a reads the clock and counts from 1.2. Back to 0.5 the
+    // frame at 1 is replaced: a, started at 1.2, is left for the step to
+    // undo with the starts it takes back, and y is undone at once, its undo
+    // putting a record. That put must not let a go without its undo.
+    WorldClock w;
+    Trace t;
+    forwardTo(w, 1);
+    w.put(trigger(t, "y", 0.2, {}, [&] { w.put(History::makeTrigger(50, {}, {}, History::none, -1)); }));
+    w.put(trigger(t, "a", 0.3, [&] { (void)w.now(); }));
+    forwardTo(w, 1.5);
+    backTo(w, 1.2);
+    EXPECT_THAT(t, ElementsAre("y redo", "a redo", "a undo", "y undo", "y redo", "a redo"));
+    t.clear();
+    backTo(w, 0.5);
+    EXPECT_THAT(t, ElementsAre("y undo", "a undo"));
+    t.clear();
+    forwardTo(w, 2);
+    EXPECT_THAT(t, IsEmpty());
+}
+
 TEST(WorldRewind, AScopeWithdrawsWhatWasPutInIt) {
     WorldClock w;
     Trace t;

@@ -79,12 +79,20 @@ TEST(WorldPut, PlacementTable) {
              step(w, 0.5);
          },
          1, 10, {"n restart", "n update(0.5, 0)"}, false, nan, 0, 0, 2},
-        {"started region",
+        // Over at the clock wherever it lands: where the region bounds stand
+        // depends on what came before, not on the moment.
+        {"started region, span over",
          [](WorldClock& w, Trace& t) {
              w.put(tracedSpan(t, "a", 2, 10));
              step(w, 5);
          },
-         1, 3, {"n restart", "n update(2, 0)"}, false, nan, 0, 0, 2},
+         1, 3, {"n restart", "n update(1, 0)", "n finish"}, true, 3, 0, 0, 2},
+        {"started region, span running",
+         [](WorldClock& w, Trace& t) {
+             w.put(tracedSpan(t, "a", 2, 10));
+             step(w, 5);
+         },
+         1, 6, {"n restart", "n update(0.8, 0)"}, false, nan, 0, 0, 2},
         {"planned region",
          [](WorldClock& w, Trace& t) {
              w.put(tracedSpan(t, "a", 2, 10));
