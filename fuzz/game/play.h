@@ -33,19 +33,25 @@ inline std::uint64_t seedOf(std::string_view bytes) {
 }
 
 // Plays `game` under each schedule; with `compare` false (an input the promise
-// says nothing about) only what a crash or a sanitizer finds counts.
+// says nothing about) only what a crash or a sanitizer finds counts. The
+// schedules share the work of one schedule of the tests, so that no input
+// takes long however much it spawns: once it is spent, the input counts as
+// played.
 inline void checkRewinds(const Game& game, std::uint64_t seed, bool compare) {
     using namespace game::testsupport::rewind;
     const Pilot pilot = Pilot::sweeping(seed);
+    Budget budget;
     auto check = [&](auto schedule) {
+        if (budget.over())
+            return;
         if (!compare) {
-            Play play(game, pilot);
+            Play play(game, pilot, &budget);
             while (const auto segment = schedule.next(play))
                 if (!playSegment(play, *segment))
                     return;
             return;
         }
-        const Outcome outcome = checkSchedule(game, pilot, schedule);
+        const Outcome outcome = checkSchedule(game, pilot, schedule, &budget);
         if (outcome.divergence) {
             std::fputs(outcome.divergence->report.c_str(), stderr);
             std::fflush(stderr);

@@ -105,6 +105,30 @@ TEST(RewindPromise, ForwardRunsAgreeWithTheStraightRun) {
     }
 }
 
+// A game that makes more than the harness is made for (a saucer putting a
+// still shot of ten seconds in every frame) is played until its work is
+// spent, counts as played, and leaves nothing for a later schedule that
+// shares its budget.
+TEST(RewindPromise, AGameBeyondTheHarnessIsCutShortOnceItsWorkIsSpent) {
+    const Game game("generator s from res/entities/saucer.json\n"
+                    "patch s {\"position\": [300, 100], \"velocity\": [0, 0], \"length\": 100}\n"
+                    "generator a from res/entities/shot_aimed.json\n"
+                    "patch a {\"velocity\": [0, 0], \"offset\": 0, \"interval\": 0, \"length\": 10}\n"
+                    "bullets s a\npush section\nspawn 0s s\n");
+    const auto schedule = [] { return Segments({Segment::controlled(3000, 1.0f / 60, false)}); };
+    Budget budget;
+    const Outcome first = checkSchedule(game, away, schedule(), &budget);
+    EXPECT_TRUE(first.tooBig);
+    EXPECT_FALSE(first.divergence);
+    EXPECT_LT(first.frames, 3000u);
+    // It stops in the frame that spends the budget.
+    EXPECT_GT(first.work, workBound);
+    EXPECT_LT(first.work, workBound + 5000);
+    const Outcome second = checkSchedule(game, away, schedule(), &budget);
+    EXPECT_TRUE(second.tooBig);
+    EXPECT_EQ(second.frames, 0u);
+}
+
 // The shipped level through its first section's end and into the second,
 // and its boss section alone, under the controls and under set speeds.
 TEST(RewindPromise, HoldsOnTheShippedLevelAndItsBoss) {

@@ -507,6 +507,23 @@ inline bool madeTorpedo(std::size_t from) {
     return false;
 }
 
+// Beyond this much work a schedule is cut short, its straight runs included,
+// so that what one game costs stays bounded whatever it spawns. A frame's
+// work is one, one for each entity alive after it, and eight for each record
+// it added to the history (a record put costs about as much as eight
+// entities alive through a frame). The shipped level's longest test does
+// about 240,000; of the property's random games, a few in ten thousand reach
+// the bound. A builder that fires a shot of ten seconds in every frame
+// reaches it within a thousand frames.
+inline constexpr std::uint64_t workBound = 300000;
+
+// The work that runs have done.
+struct Budget {
+    std::uint64_t done = 0;
+
+    bool over() const { return done > workBound; }
+};
+
 // One game on a fresh shared state, played by the game's own frame.
 //
 // The frames the present rests on: each frame ends at a clock b. A frame
@@ -520,7 +537,9 @@ inline bool madeTorpedo(std::size_t from) {
 // before that frame and the torpedo that frame fired.
 class Play {
 public:
-    Play(const Game& game, Pilot pilot) : pilot(std::move(pilot)) {
+    // The work of its frames counts against `budget`, or a budget of its own.
+    Play(const Game& game, Pilot pilot, Budget* shared = nullptr)
+        : pilot(std::move(pilot)), budget(shared ? *shared : _ownBudget) {
         resetSharedState(shippedAtlas());
         vexa::toolkit::input::Keyboard::instance = {};
         R.sprites = R.spritesheet.buildLookup(spriteNames, 0);
@@ -544,6 +563,7 @@ public:
     double barrier = 0;
     // A backward frame reached the barrier or went past it: the promise ends.
     bool pastBarrier = false;
+    Budget& budget;
 
     // A frame that the schedule's speed lands on `c`; false, and nothing
     // done, when no speed lands there or the straight run could not.
@@ -593,7 +613,9 @@ public:
     bool replay(const Frame& frame, std::pair<float, double> step) {
         editEntity(controls.player, [&](WorldEntity& record) { record = frame.ship; });
         world.speed = step.second;
+        const std::size_t history = world.events().size();
         app.update(step.first);
+        countWork(history);
         if (!frame.fired)
             return true;
         controls.cooldown = 0;
@@ -603,6 +625,13 @@ public:
     }
 
 private:
+    Budget _ownBudget;
+
+    void countWork(std::size_t historyBefore) {
+        const std::size_t history = world.events().size();
+        budget.done += 1 + world.liveIndices().size() + 8 * (history > historyBefore ? history - historyBefore : 0);
+    }
+
     // One game frame. A standing frame is idle when the frame before it
     // ended on the same clock, neither fired a torpedo, the ship stood where
     // it stood before that one, and the frame made no entity, wiped nothing,
@@ -626,9 +655,11 @@ private:
         const bool cleaning = world.cleaning();
         const std::int32_t section = app.level.index;
         const double started = sectionStart();
+        const std::size_t history = world.events().size();
         if (speed)
             world.speed = *speed;
         app.update(delta);
+        countWork(history);
         frame.clock = world.now();
         frame.fired = madeTorpedo(table);
         const bool backward = frame.clock < frame.from;
@@ -702,10 +733,19 @@ inline std::ostream& operator<<(std::ostream& out, const Segment& s) {
 // seconds makes as many.
 inline constexpr std::size_t tableBound = 20000;
 
-// Plays one segment; false when the table outgrew `tableBound` on the way
-// or a backward frame went past the barrier.
+// Beyond this many records in the history a run is cut short too: no level
+// played for a few seconds holds as many, and the cost of a backward step
+// grows faster than the records that share a start.
+inline constexpr std::size_t historyBound = 4000;
+
+// Plays one segment; false when the table outgrew `tableBound`, the history
+// `historyBound` or the work its budget on the way, or a backward frame went
+// past the barrier.
 inline bool playSegment(Play& play, const Segment& segment) {
-    auto fine = [&] { return world.entities.size() <= tableBound && !play.pastBarrier; };
+    auto fine = [&] {
+        return world.entities.size() <= tableBound && world.events().size() <= historyBound &&
+               !play.budget.over() && !play.pastBarrier;
+    };
     Play::hold(controls.warpKey, segment.way == Segment::keys && segment.warp);
     switch (segment.way) {
     case Segment::travel: {
@@ -921,17 +961,21 @@ struct StraightRun {
     // How many surviving frames were played when the controls refused a
     // torpedo, and when a frame could not be landed on (the run ends there).
     std::optional<std::size_t> refusedAt, lostAt;
+    // Its budget ran out: the run ends there.
+    bool outOfWork = false;
 };
 
 // The straight forward run over `surviving` frames on a fresh state, with
-// snapshots after the frame counts in `at` (ascending).
+// snapshots after the frame counts in `at` (ascending), its work counted
+// against `budget`.
 inline StraightRun straightRun(const Game& game, const std::vector<Frame>& frames,
-                               const std::vector<std::size_t>& surviving, const std::vector<std::size_t>& at) {
+                               const std::vector<std::size_t>& surviving, const std::vector<std::size_t>& at,
+                               Budget& budget) {
     StraightRun run;
-    Play straight(game, Pilot{});
+    Play straight(game, Pilot{}, &budget);
     std::size_t played = 0;
     for (std::size_t n : at) {
-        for (; played < n && !run.lostAt; ++played) {
+        for (; played < n && !run.lostAt && !run.outOfWork; ++played) {
             const Frame& frame = frames[surviving[played]];
             if (frame.idle)
                 continue;
@@ -942,8 +986,9 @@ inline StraightRun straightRun(const Game& game, const std::vector<Frame>& frame
             }
             if (!straight.replay(frame, *step) && !run.refusedAt)
                 run.refusedAt = played + 1;
+            run.outOfWork = budget.over();
         }
-        if (run.lostAt)
+        if (run.lostAt || run.outOfWork)
             break;
         run.shots[n] = snapshot(straight.app.level);
     }
@@ -990,9 +1035,14 @@ inline void markStop(Play& play, Stops& stops, const std::string& segment = "") 
 // Compares every stop of a finished rewinding run with the straight run to
 // it; the first divergence in schedule order, if any. One straight run
 // answers every stop whose surviving frames are a prefix of its own. `lost`
-// tells whether some stop could not be compared.
+// tells whether some stop could not be compared. The straight runs take
+// their work from `budget`; once it runs out the comparison ends there, with
+// the stops compared so far agreeing.
 inline std::optional<Divergence> compareStops(const Game& game, const Stops& stops, const std::vector<Frame>& frames,
-                                              bool* lost = nullptr) {
+                                              bool* lost = nullptr, Budget* budget = nullptr) {
+    Budget own;
+    if (!budget)
+        budget = &own;
     const std::size_t n = stops.shots.size();
     std::vector<std::optional<Snapshot>> want(n);
     std::vector<bool> refused(n), unplayable(n);
@@ -1021,7 +1071,9 @@ inline std::optional<Divergence> compareStops(const Game& game, const Stops& sto
                     at.push_back(stops.surviving[m].size());
             std::sort(at.begin(), at.end());
             at.erase(std::unique(at.begin(), at.end()), at.end());
-            const StraightRun run = straightRun(game, frames, stops.surviving[k], at);
+            const StraightRun run = straightRun(game, frames, stops.surviving[k], at, *budget);
+            if (run.outOfWork)
+                return std::nullopt;
             for (std::size_t m = j; m < n; ++m) {
                 if (want[m] || !prefixOf(m, k))
                     continue;
@@ -1057,21 +1109,25 @@ inline std::optional<Divergence> compareStops(const Game& game, const Stops& sto
 struct Outcome {
     std::optional<Divergence> divergence;
     std::size_t frames = 0;
-    bool tooBig = false;  // the table outgrew the bound: the run was cut short
-    bool lost = false;    // some stop the straight run could not land on
-    std::size_t table = 0;  // entities in the rewinding run's table at its end
+    std::uint64_t work = 0;  // done by the budget's runs by the end
+    bool tooBig = false;     // the table, the history or the work outgrew its bound: the run was cut short
+    bool lost = false;       // some stop the straight run could not land on
+    std::size_t table = 0;   // entities in the rewinding run's table at its end
 };
 
 // Plays `game` under `schedule` (anything with `next(const Play&)` giving
 // segments) with `pilot`, then checks every stop. A backward frame past the
-// barrier ends the run where the promise ends.
+// barrier ends the run where the promise ends. The runs' work counts against
+// `budget`, or a budget of the schedule's own.
 template <class Schedule>
-Outcome checkSchedule(const Game& game, const Pilot& pilot, Schedule schedule) {
+Outcome checkSchedule(const Game& game, const Pilot& pilot, Schedule schedule, Budget* budget = nullptr) {
     Outcome outcome;
     Stops stops;
     std::vector<Frame> frames;
+    Budget own;
+    Budget& work = budget ? *budget : own;
     {
-        Play play(game, pilot);
+        Play play(game, pilot, &work);
         while (const auto segment = schedule.next(play)) {
             std::ostringstream told;
             told << *segment;
@@ -1086,13 +1142,16 @@ Outcome checkSchedule(const Game& game, const Pilot& pilot, Schedule schedule) {
     }
     outcome.frames = frames.size();
     if (!outcome.tooBig)
-        outcome.divergence = compareStops(game, stops, frames, &outcome.lost);
+        outcome.divergence = compareStops(game, stops, frames, &outcome.lost, &work);
+    outcome.tooBig = outcome.tooBig || work.over();
+    outcome.work = work.done;
     return outcome;
 }
 
 // Counts of divergences by kind over many games and schedules.
 struct Tally {
     std::size_t scripts = 0, schedules = 0, diverged = 0, tooBig = 0, lost = 0, frames = 0, largestTable = 0;
+    std::uint64_t largestWork = 0;
     std::size_t byKind[static_cast<int>(Kind::count)] = {};
     std::map<std::string, std::size_t> bySchedule;
     // The shortest report of each kind.
@@ -1104,6 +1163,7 @@ struct Tally {
         tooBig += outcome.tooBig ? 1 : 0;
         lost += outcome.lost ? 1 : 0;
         largestTable = std::max(largestTable, outcome.table);
+        largestWork = std::max(largestWork, outcome.work);
         if (!outcome.divergence)
             return;
         ++diverged;
@@ -1120,7 +1180,7 @@ struct Tally {
         std::ostringstream out;
         out << scripts << " scripts, " << schedules << " schedules, " << frames << " frames: " << diverged
             << " diverged, " << tooBig << " cut short, " << lost << " with a stop the straight run missed, largest table "
-            << largestTable << "\n";
+            << largestTable << ", most work " << largestWork << "\n";
         for (int k = 0; k < static_cast<int>(Kind::count); ++k)
             out << "  " << kindName(static_cast<Kind>(k)) << ": " << byKind[k] << "\n";
         for (const auto& [name, count] : bySchedule)
