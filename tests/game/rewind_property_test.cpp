@@ -275,6 +275,9 @@ TEST(RewindPromise, HoldsInTheSmallGamesFoundByTheProperty) {
         {"a toast fired after its end by a backward frame is over at once",
          "push section\nwait 3s 2s\ntoast 500ms 1s boss_label\nwait 1s 1s\ntoast 500ms 3s boss_label\n",
          {{2, 1}, {-1.875, 15}, {4, 16}, {0, 2}, {-1, 4}, {2, 4}}, true},
+        {"saucers that show the torpedo's sprite are not the ship's torpedoes",
+         saucer + "patch s {\"sprite\": \"torpedo\"}\npush section\nspawn 0s s\nspawn 1s s\nspawn 2s s\n",
+         {{0.5, 1}, {0.5, 1}, {0, 3}, {1, 1}, {-0.5, 1}, {4, 16}, {-1, 4}, {2, 4}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -498,13 +498,15 @@ struct Frame {
     bool idle = false;           // a standing frame with nothing to do (see `Play::run`)
 };
 
-// Whether an entity made from table index `from` on is a torpedo.
-inline bool madeTorpedo(std::size_t from) {
-    for (std::size_t i = from; i < world.entities.size(); ++i)
-        if (const auto* display = world.entities[i].get<ComplexDisplayComponent>())
-            if (display->sprite.name == R.sprites.torpedo.name)
-                return true;
-    return false;
+// Whether the controls fired in a frame that began with their cooldown at
+// `before` and ran the clock at `speed` for `delta` real seconds. Firing sets
+// the cooldown to a full shot's; else a frame only runs it down, by the world
+// seconds it runs forwards. So a full cooldown after the frame means a shot,
+// unless it was full before and the frame took less than that off it. (The
+// torpedoes made cannot tell: a builder's entities may show their sprite.)
+inline bool controlsFired(double before, float delta, double speed) {
+    const double full = controls.shootCooldown;
+    return controls.cooldown == full && (before != full || double(delta) * speed >= full);
 }
 
 // Beyond this much work a schedule is cut short, its straight runs included,
@@ -619,9 +621,8 @@ public:
         if (!frame.fired)
             return true;
         controls.cooldown = 0;
-        const std::size_t table = world.entities.size();
         controls.shoot();
-        return madeTorpedo(table);
+        return controls.cooldown == controls.shootCooldown;  // firing sets a full cooldown
     }
 
 private:
@@ -656,12 +657,14 @@ private:
         const std::int32_t section = app.level.index;
         const double started = sectionStart();
         const std::size_t history = world.events().size();
+        const double cooldown = controls.cooldown;
         if (speed)
             world.speed = *speed;
+        const double frameSpeed = world.speed;
         app.update(delta);
         countWork(history);
         frame.clock = world.now();
-        frame.fired = madeTorpedo(table);
+        frame.fired = controlsFired(cooldown, delta, frameSpeed);
         const bool backward = frame.clock < frame.from;
         if (backward && !(frame.clock > barrier))
             pastBarrier = true;
