@@ -964,13 +964,11 @@ struct StraightRun {
     // How many surviving frames were played when the controls refused a
     // torpedo, and when a frame could not be landed on (the run ends there).
     std::optional<std::size_t> refusedAt, lostAt;
-    // Its budget ran out: the run ends there.
-    bool outOfWork = false;
 };
 
 // The straight forward run over `surviving` frames on a fresh state, with
 // snapshots after the frame counts in `at` (ascending), its work counted
-// against `budget`.
+// against `budget`; it ends where the budget runs out.
 inline StraightRun straightRun(const Game& game, const std::vector<Frame>& frames,
                                const std::vector<std::size_t>& surviving, const std::vector<std::size_t>& at,
                                Budget& budget) {
@@ -978,7 +976,7 @@ inline StraightRun straightRun(const Game& game, const std::vector<Frame>& frame
     Play straight(game, Pilot{}, &budget);
     std::size_t played = 0;
     for (std::size_t n : at) {
-        for (; played < n && !run.lostAt && !run.outOfWork; ++played) {
+        for (; played < n && !run.lostAt && !budget.over(); ++played) {
             const Frame& frame = frames[surviving[played]];
             if (frame.idle)
                 continue;
@@ -989,9 +987,8 @@ inline StraightRun straightRun(const Game& game, const std::vector<Frame>& frame
             }
             if (!straight.replay(frame, *step) && !run.refusedAt)
                 run.refusedAt = played + 1;
-            run.outOfWork = budget.over();
         }
-        if (run.lostAt || run.outOfWork)
+        if (run.lostAt || budget.over())
             break;
         run.shots[n] = snapshot(straight.app.level);
     }
@@ -1075,7 +1072,7 @@ inline std::optional<Divergence> compareStops(const Game& game, const Stops& sto
             std::sort(at.begin(), at.end());
             at.erase(std::unique(at.begin(), at.end()), at.end());
             const StraightRun run = straightRun(game, frames, stops.surviving[k], at, *budget);
-            if (run.outOfWork)
+            if (budget->over())
                 return std::nullopt;
             for (std::size_t m = j; m < n; ++m) {
                 if (want[m] || !prefixOf(m, k))
