@@ -87,6 +87,13 @@ TEST(WorldPut, PlacementTable) {
              step(w, 5);
          },
          1, 3, {"n restart", "n update(1, 0)", "n finish"}, true, 3, 0, 0, 2},
+        // A level's wait puts such an instant when an earlier event held it back.
+        {"started region, instant over",
+         [](WorldClock& w, Trace& t) {
+             w.put(tracedSpan(t, "a", 2, 10));
+             step(w, 5);
+         },
+         1, 1, {"n restart", "n update(1, 0)", "n finish"}, true, 1, 0, 0, 2},
         {"started region, span running",
          [](WorldClock& w, Trace& t) {
              w.put(tracedSpan(t, "a", 2, 10));
